@@ -1,0 +1,176 @@
+// The document tree: nodes with parent / first / last / prev / next links, owned by an Arena.
+//
+// A node never frees its storage on its own: detached subtrees stay valid while their arena
+// lives, which is what the engine relies on when it moves nodes between containers and keeps
+// the containers of earlier passes. Every walk over a tree is iterative (trees may nest a
+// million levels deep).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/html/tags.h"
+
+namespace platform::html {
+
+enum class NodeKind : uint8_t { Document, Element, Text, Comment, Doctype };
+enum class Namespace : uint8_t { HTML, SVG, MathML };
+enum class AttrNamespace : uint8_t { None, XLink, XML, XMLNS };
+
+struct Node;
+
+// Bump allocator for nodes, attribute arrays and strings. Freed all at once.
+class Arena {
+ public:
+  Arena();
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* allocate(size_t size, size_t align);
+  std::string_view copy(std::string_view s);
+  Node* newNode(NodeKind kind);
+
+  // Keeps another arena alive as long as this one: needed when nodes of `other` are
+  // moved into a tree owned by this arena.
+  void adopt(std::shared_ptr<Arena> other);
+
+  size_t bytesAllocated() const { return allocated_; }
+
+ private:
+  struct Chunk;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* cur_ = nullptr;
+  size_t left_ = 0;
+  size_t allocated_ = 0;
+  std::vector<std::shared_ptr<Arena>> adopted_;
+};
+
+struct Attribute {
+  std::string_view key;    // lower case for HTML attributes (as the parser produced it)
+  std::string_view value;
+  AttrNamespace ns = AttrNamespace::None;
+};
+
+struct Node {
+  NodeKind kind = NodeKind::Element;
+  Namespace ns = Namespace::HTML;
+  Tag tag = Tag::Other;  // elements only; derived from the name
+
+  Node* parent = nullptr;
+  Node* firstChild = nullptr;
+  Node* lastChild = nullptr;
+  Node* prevSibling = nullptr;
+  Node* nextSibling = nullptr;
+
+  Arena* arena = nullptr;  // owner of this node's storage
+
+  // ---- kind tests ----
+  bool isElement() const { return kind == NodeKind::Element; }
+  bool isText() const { return kind == NodeKind::Text; }
+  bool isComment() const { return kind == NodeKind::Comment; }
+  bool isDocument() const { return kind == NodeKind::Document; }
+  bool isDoctype() const { return kind == NodeKind::Doctype; }
+  // An element with this tag (any namespace).
+  bool is(Tag t) const { return kind == NodeKind::Element && tag == t; }
+  // An element with exactly this name (use for names that are not interned).
+  bool isNamed(std::string_view n) const { return kind == NodeKind::Element && data_ == n; }
+
+  // ---- data ----
+  // Element: the tag name. Text / comment: the characters. Doctype: the doctype name.
+  std::string_view data() const { return data_; }
+  std::string_view name() const { return data_; }
+  void setData(std::string_view d);
+  // Element only: a new tag name (attributes, children and position stay).
+  void rename(std::string_view newName);
+  void rename(Tag t);
+
+  // ---- attributes (lookups take the first attribute with the key, any namespace) ----
+  std::span<Attribute> attrs() { return {attrs_, nattrs_}; }
+  std::span<const Attribute> attrs() const { return {attrs_, nattrs_}; }
+  const Attribute* findAttr(std::string_view key) const;
+  Attribute* findAttr(std::string_view key);
+  std::string_view attr(std::string_view key) const;  // "" when missing
+  bool hasAttr(std::string_view key) const { return findAttr(key) != nullptr; }
+  // First attribute with the key gets the value, or a new attribute is appended.
+  void setAttr(std::string_view key, std::string_view value);
+  void appendAttr(std::string_view key, std::string_view value, AttrNamespace ns = AttrNamespace::None);
+  // Removes the first attribute with the key; false when there was none.
+  bool removeAttr(std::string_view key);
+  // Removes every attribute with the key.
+  void removeAllAttrs(std::string_view key);
+  // Removes the attribute at index i (order of the others kept).
+  void removeAttrAt(size_t i);
+  void clearAttrs() { nattrs_ = 0; }
+
+  // ---- navigation ----
+  Node* firstElementChild() const;
+  Node* lastElementChild() const;
+  Node* nextElementSibling() const;
+  Node* prevElementSibling() const;
+  size_t childElementCount() const;
+  bool hasChildNodes() const { return firstChild != nullptr; }
+
+  // ---- internal storage (used by the parser and deep copy) ----
+  std::string_view data_;
+  Attribute* attrs_ = nullptr;
+  uint32_t nattrs_ = 0;
+  uint32_t attrCap_ = 0;
+  void reserveAttrs(uint32_t n);
+};
+
+// An owned tree: the arena and its root (a Document node).
+struct Document {
+  std::shared_ptr<Arena> arena;
+  Node* root = nullptr;
+};
+
+// ---- creation ----
+Node* createDocument(Arena& a);
+Node* createElement(Arena& a, std::string_view name, Namespace ns = Namespace::HTML);
+Node* createElement(Arena& a, Tag tag);
+Node* createText(Arena& a, std::string_view data);
+Node* createComment(Arena& a, std::string_view data);
+// Public and system identifiers are kept as the attributes "public" and "system" when present.
+Node* createDoctype(Arena& a, std::string_view name);
+
+// ---- mutation ----
+// Appends child as the last child of parent, detaching it from where it was.
+void appendChild(Node* parent, Node* child);
+// Inserts child before ref (ref == nullptr appends), detaching child from where it was.
+void insertBefore(Node* parent, Node* child, Node* ref);
+// newChild takes oldChild's place; oldChild is detached. newChild is detached first.
+void replaceChild(Node* parent, Node* newChild, Node* oldChild);
+// Unlinks the node from its parent and siblings; its own subtree stays intact.
+void detach(Node* n);
+// Moves every child of `from` to the end of `to`, in order.
+void moveChildren(Node* from, Node* to);
+
+// ---- reading ----
+// Concatenated text of all text nodes below (and including) n, in document order.
+std::string textContent(const Node* n);
+void appendTextContent(const Node* n, std::string& out);
+// Descendant elements (never n itself) with the tag, in document order.
+std::vector<Node*> getElementsByTag(const Node* n, Tag tag);
+std::vector<Node*> getElementsByName(const Node* n, std::string_view name);
+// First descendant element with the tag, or nullptr.
+Node* firstElementByTag(const Node* n, Tag tag);
+// Next node in document order after n, within the subtree of `root` (nullptr at the end).
+const Node* nextInTree(const Node* n, const Node* root);
+Node* nextInTree(Node* n, const Node* root);
+// Next node in document order after n's subtree, within root.
+Node* nextSkippingChildren(Node* n, const Node* root);
+// Number of element nodes in the subtree of n (n included when it is an element).
+size_t countElements(const Node* n);
+
+// ---- copying ----
+// Copies n and its subtree into `into`: kind, name/data and attributes in order. The copy
+// shares nothing with the source; foreign elements become HTML-namespace elements.
+Node* deepCopy(const Node* n, Arena& into);
+
+}  // namespace platform::html

@@ -1,0 +1,63 @@
+// The HTML5 tokenizer (WHATWG "Tokenization"): turns preprocessed UTF-8 text into tokens.
+// The tree builder pulls one token at a time and, between pulls, may switch the state
+// (RCDATA, RAWTEXT, script data, PLAINTEXT) and say whether CDATA sections are allowed
+// (the adjusted current node is not in the HTML namespace).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::html {
+
+enum class TokenType : uint8_t { Doctype, StartTag, EndTag, Comment, Character, EndOfFile };
+
+struct TokenAttribute {
+  std::string name;   // lower case
+  std::string value;
+};
+
+struct Token {
+  TokenType type = TokenType::EndOfFile;
+  std::string name;   // tag name (lower case) or doctype name
+  std::string data;   // comment text, or a run of characters (UTF-8; may hold U+0000)
+  std::vector<TokenAttribute> attrs;  // duplicate attribute names already dropped
+  bool selfClosing = false;
+  // Doctype fields.
+  bool forceQuirks = false;
+  bool nameMissing = true;
+  bool publicIdMissing = true;
+  bool systemIdMissing = true;
+  std::string publicId;
+  std::string systemId;
+  void clear();
+};
+
+class Tokenizer {
+ public:
+  enum class State : uint8_t { Data, RCDATA, RAWTEXT, ScriptData, PLAINTEXT };
+
+  // `input` must stay alive while tokenizing. Input preprocessing (CR LF and CR to LF,
+  // invalid UTF-8 to U+FFFD) is the tokenizer's job.
+  explicit Tokenizer(std::string_view input);
+  ~Tokenizer();
+
+  // Fills `out` with the next token. Character tokens carry a maximal run of characters
+  // (the tree builder splits runs as its rules require). After EndOfFile every call
+  // returns EndOfFile again.
+  void next(Token& out);
+
+  // Switches the content model (used by the tree builder after script, style, title,
+  // textarea, xmp, iframe, noembed, noframes, noscript, plaintext start tags).
+  void setState(State s);
+  // Whether "<![CDATA[" opens a CDATA section (true when the adjusted current node is a
+  // foreign element).
+  void setCdataAllowed(bool allowed);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace platform::html
