@@ -1,0 +1,18 @@
+// Writes the article's images into the rendered HTML as data: URIs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/config.h"
+#include "app/http_client.h"
+#include "platform/base/deadline.h"
+#include "platform/base/error.h"
+
+namespace app {
+
+platform::Result<std::string> embedImages(const platform::Deadline& deadline, std::string_view html,
+                                          HttpClient& client, const InputConfig& cfg,
+                                          const std::string& pageOriginURL);
+
+}  // namespace app

@@ -1,0 +1,31 @@
+// An HTTP header set: names compared without regard to case, kept in canonical form.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+// "accept-language" -> "Accept-Language"; a name holding a character not allowed in header
+// names stays as written.
+std::string canonicalHeaderName(std::string_view name);
+
+class Headers {
+ public:
+  // First value for the name, or "".
+  std::string get(std::string_view name) const;
+  bool has(std::string_view name) const;
+  // Replaces every value of the name with this one (stored under the canonical name).
+  void set(std::string_view name, std::string_view value);
+  // Adds a value (stored under the canonical name).
+  void add(std::string_view name, std::string_view value);
+  void del(std::string_view name);
+  const std::vector<std::pair<std::string, std::string>>& all() const { return entries_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+}  // namespace app

@@ -1,0 +1,49 @@
+// The run's single HTTP client: transport settings, proxy, cookie jar and redirect policy.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/config.h"
+#include "app/headers.h"
+#include "platform/base/deadline.h"
+#include "platform/base/error.h"
+
+namespace app {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+};
+
+struct HttpResponse {
+  int status = 0;
+  Headers headers;
+  int64_t contentLength = -1;  // -1: unknown
+  std::string url;             // URL of the request that produced this response (after redirects)
+};
+
+// Called once the final response's headers are known (after redirects); an error aborts.
+using HeadersCallback = std::function<platform::Status(const HttpResponse&)>;
+// Called with each piece of the final response's body as it arrives; an error aborts the
+// transfer and is returned by send.
+using BodyCallback = std::function<platform::Status(std::string_view chunk)>;
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Sends the request, follows redirects by the redirect policy, streams the final body.
+  virtual platform::Result<HttpResponse> send(const HttpRequest& req, const platform::Deadline& deadline,
+                                              const HeadersCallback& onHeaders, const BodyCallback& onBody) = 0;
+  // Closes pooled idle connections (called once when the run ends, on every way out).
+  virtual void closeIdleConnections() = 0;
+};
+
+// Builds the run's client from the configuration and the page URL (the command-line
+// argument). Only the proxy set-up can make it fail.
+platform::Result<std::unique_ptr<HttpClient>> newClient(const InputConfig& cfg, const std::string& pageURL);
+
+}  // namespace app
