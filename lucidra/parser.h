@@ -1,0 +1,157 @@
+// The extraction engine's entry: the Parser (options and per-run state) and its passes.
+// The passes are spread over one file per concern (preparation, metadata, scoring,
+// candidate selection, content assembly, cleaning, post-processing).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <re2/re2.h>
+
+#include "lucidra/article.h"
+#include "platform/base/deadline.h"
+#include "platform/base/error.h"
+#include "platform/html/dom.h"
+#include "platform/log/log.h"
+#include "platform/url/url.h"
+
+namespace lucidra {
+
+using platform::html::Node;
+using platform::html::Tag;
+
+// One extraction pass that fell short.
+struct parseAttempt {
+  Node* articleContent = nullptr;
+  int64_t textLength = 0;
+};
+
+// JSON-LD record and metadata record: text to text.
+using jsonLDRecord = std::map<std::string, std::string>;
+using metadataRecord = std::map<std::string, std::string>;
+
+class Parser {
+ public:
+  // ---- options (set before a run, only read by the engine) ----
+  int64_t MaxElements = 0;
+  int64_t TopCandidateCount = 5;
+  int64_t MinTextLength = 500;
+  std::vector<std::string> PreservedClasses{"page"};
+  bool KeepAllClasses = false;
+  std::vector<std::string> ScoredTags{"section", "h2", "h3", "h4", "h5", "h6", "p", "td", "pre"};
+  platform::log::Logger Logger;
+  bool SkipJSONLD = false;
+  std::shared_ptr<const re2::RE2> AllowedVideos;  // none: the built-in video-host pattern
+  // The run deadline; extraction stops with "context deadline exceeded" once it passes.
+  // None by default.
+  platform::Deadline Deadline;
+
+  // ---- entry points ----
+  // Decodes the bytes (charset detection), parses them, runs ParseAndMutate.
+  platform::Result<Article> Parse(std::string_view input, const platform::url::URL* pageURL);
+  // Runs the passes on a parsed document, changing it in place.
+  platform::Result<Article> ParseAndMutate(platform::html::Document doc, const platform::url::URL* pageURL);
+
+  // ---- state of the run in progress ----
+  Node* doc = nullptr;
+  std::shared_ptr<platform::html::Arena> docArena;
+  std::optional<platform::url::URL> documentURL;
+  std::string articleTitle;
+  std::string articleByline;
+  std::string articleLang;
+  std::vector<parseAttempt> attempts;
+  bool flagStripUnlikelys = true;
+  bool flagWeightClasses = true;
+  bool flagCleanConditionally = true;
+  // Arenas of the pass copies, alive until the extraction ends.
+  std::vector<std::shared_ptr<platform::html::Arena>> passArenas;
+
+  // True once the deadline has passed (checked cheaply; every pass stops early then).
+  bool deadlinePassed();
+
+  // ---- document preparation ----
+  void unwrapNoscriptImages(Node* root);
+  void removeScripts(Node* root);
+  void prepDocument();
+  void removeComments(Node* n);
+  void replaceBrs(Node* body);
+
+  // ---- metadata and title ----
+  std::optional<jsonLDRecord> getJSONLD();
+  metadataRecord getArticleMetadata(const std::optional<jsonLDRecord>& jsonLD);
+  std::string getArticleTitle();
+  std::string getArticleFavicon();
+  bool isValidByline(Node* n, std::string_view matchString);
+  bool headerDuplicatesTitle(Node* n);
+
+  // ---- node scoring ----
+  void initializeNode(Node* n);
+  int getClassWeight(Node* n);
+  void setContentScore(Node* n, double score);
+  double getContentScore(Node* n);
+  bool hasContentScore(Node* n);
+  double getLinkDensity(Node* n);
+  bool isProbablyVisible(Node* n);
+  std::string getInnerText(Node* n, bool normalize);
+  bool isWhitespace(Node* n);
+  bool isPhrasingContent(Node* n, bool deep);
+  bool hasChildBlockElement(Node* n);
+  bool hasSingleTagInsideElement(Node* n, Tag tag);
+  bool isElementWithoutContent(Node* n);
+  Node* getNextNode(Node* n, bool skip);
+  Node* removeAndGetNext(Node* n);
+
+  // ---- candidate selection ----
+  struct topCandidateResult {
+    Node* topCandidate = nullptr;
+    bool created = false;  // the top candidate is a new div wrapping the body's children
+  };
+  topCandidateResult selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog);
+
+  // ---- content assembly and retries ----
+  Node* grabArticle();
+
+  // ---- article cleaning ----
+  void prepArticle(Node* content);
+  void markDataTables(Node* root);
+  std::pair<int64_t, int64_t> getRowAndColumnCount(Node* table);
+  void setLucidraDataTable(Node* n, bool isTable);
+  bool isLucidraDataTable(Node* n);
+  void fixLazyImages(Node* root);
+  void clean(Node* root, Tag tag);
+  bool isVideoEmbed(Node* n);
+  void cleanHeaders(Node* root);
+  void cleanStyles(Node* n);
+
+  // ---- conditional cleaning ----
+  void cleanConditionally(Node* root, Tag tag);
+
+  // ---- post-processing ----
+  void postProcessContent(Node* root);
+  void fixRelativeURIs(Node* root);
+  void simplifyNestedElements(Node* root);
+  void cleanClasses(Node* n);
+  void clearLucidraAttr(Node* n);
+
+ private:
+  platform::DeadlineTicker ticker_{nullptr};
+  bool deadlineHit_ = false;
+};
+
+// A Parser with the default options (a logger that discards every record).
+Parser NewParser();
+
+// The front end's entry: a fresh Parser runs Parse. pageURL may be null.
+platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL);
+
+// toAbsoluteURI: the resolution rule for references (base may be null).
+std::string toAbsoluteURI(std::string_view ref, const platform::url::URL* base);
+
+}  // namespace lucidra

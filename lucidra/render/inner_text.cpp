@@ -1,0 +1,357 @@
+#include "lucidra/render/inner_text.h"
+
+#include "platform/html/tags.h"
+
+namespace lucidra {
+namespace render {
+
+using platform::html::Tag;
+
+namespace {
+
+// ---- text scanning ----
+
+// Length of the UTF-8 sequence of one Unicode White_Space code point at s[i], or 0.
+// U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
+// U+202F, U+205F, U+3000.
+size_t spaceLength(std::string_view s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c < 0xC2 || i + 1 >= s.size()) return 0;
+  unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+  if (c == 0xC2) return (c1 == 0x85 || c1 == 0xA0) ? 2 : 0;
+  if (i + 2 >= s.size()) return 0;
+  unsigned char c2 = static_cast<unsigned char>(s[i + 2]);
+  if (c == 0xE1) return (c1 == 0x9A && c2 == 0x80) ? 3 : 0;
+  if (c == 0xE2) {
+    if (c1 == 0x80) return (c2 <= 0x8A && c2 >= 0x80) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF ? 3 : 0;
+    return (c1 == 0x81 && c2 == 0x9F) ? 3 : 0;
+  }
+  if (c == 0xE3) return (c1 == 0x80 && c2 == 0x80) ? 3 : 0;
+  return 0;
+}
+
+bool isNoBreakSpace(std::string_view s, size_t i) {
+  return static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) == 0xA0;
+}
+
+std::string_view trimSpace(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size()) {
+    size_t n = spaceLength(s, b);
+    if (!n) break;
+    b += n;
+  }
+  s.remove_prefix(b);
+  // White space ends in an ASCII byte or in one of the continuation bytes 0x80..0xAF;
+  // step back over the longest sequence that forms one space.
+  while (!s.empty()) {
+    size_t n = 0;
+    for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
+      if (spaceLength(s, s.size() - len) == len) n = len;
+    if (!n) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// ---- tag groups ----
+
+enum class Group { Paragraph, Preformatted, Block, Cell, LineBreak, LeftOut, Math, Other };
+
+Group groupOf(const Node* e) {
+  switch (e->tag) {
+    case Tag::P: case Tag::H1: case Tag::H2: case Tag::H3: case Tag::H4: case Tag::H5:
+    case Tag::H6: case Tag::Ol: case Tag::Ul: case Tag::Dl: case Tag::Hr: case Tag::Table:
+    case Tag::Blockquote:
+      return Group::Paragraph;
+    case Tag::Pre:
+      return Group::Preformatted;
+    case Tag::Li: case Tag::Dt: case Tag::Dd: case Tag::Tr: case Tag::Div: case Tag::Nav:
+    case Tag::Form: case Tag::Main: case Tag::Aside: case Tag::Tbody: case Tag::Tfoot:
+    case Tag::Thead: case Tag::Dialog: case Tag::Figure: case Tag::Footer: case Tag::Header:
+    case Tag::Address: case Tag::Article: case Tag::Caption: case Tag::Details:
+    case Tag::Picture: case Tag::Section: case Tag::Summary: case Tag::Fieldset:
+    case Tag::Figcaption:
+      return Group::Block;
+    case Tag::Td: case Tag::Th:
+      return Group::Cell;
+    case Tag::Br:
+      return Group::LineBreak;
+    case Tag::Area: case Tag::Audio: case Tag::Canvas: case Tag::Head: case Tag::Iframe:
+    case Tag::Map: case Tag::Meta: case Tag::Source: case Tag::Style: case Tag::Svg:
+    case Tag::Track: case Tag::Video:
+      return Group::LeftOut;
+    case Tag::Script: case Tag::Math: case Tag::MjxContainer:
+      return Group::Math;
+    default:
+      return Group::Other;
+  }
+}
+
+// ---- rendering ----
+
+class renderer {
+ public:
+  std::string run(const Node* root);
+
+ private:
+  // Renders what comes before the node's children; true when the children are rendered.
+  bool enter(const Node* n);
+  // The step after the children of an element whose children were rendered.
+  void leave(const Node* n);
+  void text(std::string_view s);
+  void tex(std::string_view formula, bool display);
+  void math(const Node* e);
+
+  innerTextBuilder b_;
+  size_t preDepth_ = 0;  // > 0 inside a pre element
+};
+
+std::string renderer::run(const Node* root) {
+  // Document-order walk over the links: no stack that grows with the depth of the tree.
+  const Node* n = root;
+  while (n) {
+    if (enter(n)) {
+      if (n->firstChild) {
+        n = n->firstChild;
+        continue;
+      }
+      leave(n);
+    }
+    for (;;) {
+      if (n == root) return b_.Take();
+      if (n->nextSibling) {
+        n = n->nextSibling;
+        break;
+      }
+      n = n->parent;
+      leave(n);
+    }
+  }
+  return b_.Take();
+}
+
+bool renderer::enter(const Node* n) {
+  if (n->isText()) {
+    if (preDepth_ > 0)
+      b_.WritePre(n->data());
+    else
+      text(n->data());
+    return false;
+  }
+  if (!n->isElement()) return true;
+  if (isHiddenElement(n)) return false;
+  switch (groupOf(n)) {
+    case Group::Paragraph:
+      b_.WriteNewline(2);
+      return true;
+    case Group::Preformatted:
+      b_.WriteNewline(2);
+      ++preDepth_;
+      return true;
+    case Group::Block:
+      b_.WriteNewline(1);
+      return true;
+    case Group::Cell:
+      b_.QueueSpace(U'\t');
+      return true;
+    case Group::LineBreak:
+      b_.WriteLineBreak();
+      return true;
+    case Group::LeftOut:
+      return false;
+    case Group::Math:
+      math(n);
+      return false;
+    case Group::Other:
+      return true;
+  }
+  return true;
+}
+
+void renderer::leave(const Node* n) {
+  if (!n->isElement()) return;
+  switch (groupOf(n)) {
+    case Group::Preformatted:
+      --preDepth_;
+      b_.OweNewline();
+      break;
+    case Group::Paragraph:
+    case Group::Block:
+      b_.OweNewline();
+      break;
+    default:
+      break;
+  }
+}
+
+void renderer::text(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (size_t n = spaceLength(s, i)) {
+      b_.QueueSpace(n == 2 && isNoBreakSpace(s, i) ? U'\u00A0' : U' ');
+      i += n;
+      continue;
+    }
+    size_t start = i;
+    while (i < s.size() && !spaceLength(s, i)) ++i;
+    b_.WriteWord(s.substr(start, i - start));
+  }
+}
+
+void renderer::tex(std::string_view formula, bool display) {
+  std::string_view t = trimSpace(formula);
+  if (display) {
+    b_.WriteNewline(2);
+    b_.WritePre("$$\n");
+    b_.WritePre(t);
+    b_.WritePre("\n$$");
+    b_.WriteNewline(2);
+  } else {
+    b_.WritePre("$");
+    b_.WritePre(t);
+    b_.WritePre("$");
+  }
+}
+
+void renderer::math(const Node* e) {
+  switch (e->tag) {
+    case Tag::Script: {
+      mathjaxScript m = isMathjaxScript(e);
+      if (m.isTex) tex(textContent(e), m.display);
+      break;
+    }
+    case Tag::Math:
+      if (const Node* a = findAnnotation(e, "application/x-tex")) tex(textContent(a), isDisplay(e, "block"));
+      break;
+    default: {  // mjx-container
+      std::string_view latex = findLatex(e);
+      if (!latex.empty()) tex(latex, isDisplay(e, "true"));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- builder ----
+
+void innerTextBuilder::writeText(std::string_view s) {
+  if (newlines_ == 0) {
+    if (owed_) {
+      // The break owed since a block ended comes first and swallows the separator.
+      if (!text_.empty()) text_ += '\n';
+    } else if (pending_) {
+      appendUtf8(text_, pending_);
+    }
+  }
+  text_.append(s);
+  newlines_ = 0;
+  pending_ = 0;
+  owed_ = false;
+}
+
+void innerTextBuilder::WriteNewline(uint8_t n) {
+  if (newlines_ >= n) return;
+  if (!text_.empty()) text_.append(n - newlines_, '\n');
+  newlines_ = n;
+}
+
+void innerTextBuilder::WriteLineBreak() {
+  ++newlines_;
+  text_ += '\n';
+}
+
+// ---- auxiliaries ----
+
+bool isHiddenElement(const Node* n) {
+  const auto* a = n->findAttr("aria-hidden");
+  return a && (a->value.empty() || a->value == "true");
+}
+
+bool isDisplay(const Node* n, std::string_view want) {
+  const auto* a = n->findAttr("display");
+  return a && a->value == want;
+}
+
+mathjaxScript isMathjaxScript(const Node* script) {
+  mathjaxScript m;
+  const auto* a = script->findAttr("type");
+  if (!a) return m;
+  std::string_view type = a->value;
+  if (size_t semi = type.find(';'); semi != std::string_view::npos) {
+    m.display = type.substr(semi + 1).find("mode=display") != std::string_view::npos;
+    type = type.substr(0, semi);
+  }
+  m.isTex = type == "math/tex";
+  return m;
+}
+
+const Node* findAnnotation(const Node* n, std::string_view encoding) {
+  // Each element is tested before its descendants: a plain pre-order walk.
+  for (const Node* c = n->firstChild; c;) {
+    if (c->isElement()) {
+      if (c->isNamed("annotation")) {
+        const auto* a = c->findAttr("encoding");
+        if (a && a->value == encoding) return c;
+      }
+      if (c->firstChild) {
+        c = c->firstChild;
+        continue;
+      }
+    }
+    c = platform::html::nextSkippingChildren(const_cast<Node*>(c), n);
+  }
+  return nullptr;
+}
+
+std::string_view findLatex(const Node* n) {
+  for (const Node* c = n->firstChild; c;) {
+    if (c->isElement()) {
+      if (const auto* a = c->findAttr("data-latex")) {
+        if (!a->value.empty()) return a->value;
+        // An empty value ends the search among this element's siblings; the search goes
+        // on after its parent.
+        if (c->parent == n) return {};
+        c = platform::html::nextSkippingChildren(c->parent, n);
+        continue;
+      }
+      if (c->firstChild) {
+        c = c->firstChild;
+        continue;
+      }
+    }
+    c = platform::html::nextSkippingChildren(const_cast<Node*>(c), n);
+  }
+  return {};
+}
+
+std::string textContent(const Node* n) {
+  std::string out;
+  for (const Node* c = n->firstChild; c; c = c->nextSibling)
+    if (c->isText()) out.append(c->data());
+  return out;
+}
+
+}  // namespace render
+
+std::string InnerText(const platform::html::Node* node) {
+  if (!node) return {};
+  return render::renderer().run(node);
+}
+
+}  // namespace lucidra

@@ -1,0 +1,72 @@
+// Text measures shared by the engine: the character counter, commas, whitespace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/html/dom.h"
+
+namespace lucidra {
+
+using platform::html::Node;
+
+// Unicode White_Space (U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000).
+bool isUnicodeSpace(char32_t c);
+// The nine comma code points.
+bool isComma(char32_t c);
+// Decodes one code point at s[i] and advances i; an invalid byte is U+FFFD and one byte.
+char32_t decodeRune(std::string_view s, size_t& i);
+// Text with leading and trailing Unicode whitespace removed.
+std::string_view trimSpace(std::string_view s);
+
+// Counts code points of a text as if it were trimmed and every inner whitespace run were
+// one character. One counter may span several text nodes.
+class runeCounter {
+ public:
+  virtual ~runeCounter() = default;
+  virtual void Count(char32_t c) = 0;
+};
+
+class charCounter final : public runeCounter {
+ public:
+  void Count(char32_t c) override {
+    if (isUnicodeSpace(c)) {
+      lastCharWasSpace = true;
+      return;
+    }
+    Total += (lastCharWasSpace && seenNonSpace) ? 2 : 1;
+    lastCharWasSpace = false;
+    seenNonSpace = true;
+  }
+  // Feeds every code point of a text.
+  void CountText(std::string_view text);
+  // Clears the two flags (the total stays).
+  void resetFlags() {
+    lastCharWasSpace = false;
+    seenNonSpace = false;
+  }
+
+  int64_t Total = 0;
+  bool lastCharWasSpace = false;
+  bool seenNonSpace = false;
+};
+
+struct charsAndCommas {
+  int64_t chars = 0;
+  int64_t commas = 0;
+};
+
+// One walk over the node and its descendants; the text is never assembled.
+charsAndCommas countCharsAndCommas(const Node* n);
+// The text holds a character that is not whitespace.
+bool hasContent(std::string_view text);
+// A text node with content, or any node with a descendant text node with content.
+bool hasTextContent(const Node* n);
+// Trimmed, then whitespace runs normalised (NormalizeSpaces).
+std::string normalizeWhitespace(std::string_view text);
+// 0.3 for an in-page link ("#..." longer than one byte), else 1.
+double getLinkDensityCoefficient(const Node* a);
+
+}  // namespace lucidra

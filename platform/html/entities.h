@@ -1,0 +1,35 @@
+// HTML named character references and the unescaping of texts that contain references.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::html {
+
+struct NamedReference {
+  std::string_view name;         // without the leading '&'; may end in ';'
+  std::string_view replacement;  // UTF-8
+};
+
+// The longest named reference that is a prefix of `text` (which starts just after the
+// '&'), or nullptr. Names that only end without a semicolon are the legacy ones.
+const NamedReference* matchNamedReference(std::string_view text);
+
+// Number of names in the table (with and without semicolon counted apart).
+size_t namedReferenceCount();
+
+// The code point a numeric reference stands for, after the standard replacements:
+// NUL, surrogates and values above U+10FFFF become U+FFFD, and 0x80-0x9F map to the
+// Windows-1252 characters where that table has one.
+char32_t numericReferenceValue(uint64_t value);
+
+// Appends the code point as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
+// Replaces the character references of a text (named ones with or without semicolon by
+// longest match, decimal and hexadecimal ones) as the HTML tokenizer does in text content.
+std::string unescapeHtml(std::string_view text);
+
+}  // namespace platform::html

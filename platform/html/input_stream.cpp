@@ -1,0 +1,88 @@
+#include "platform/html/input_stream.h"
+
+namespace platform::html {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool inRange(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
+
+}  // namespace
+
+size_t utf8SequenceLength(std::string_view s, size_t& bad) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return 1;
+  size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (inRange(b0, 0xC2, 0xDF)) {
+    need = 1;
+  } else if (inRange(b0, 0xE0, 0xEF)) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (inRange(b0, 0xF0, 0xF4)) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    bad = 1;
+    return 0;
+  }
+  for (size_t i = 1; i <= need; ++i) {
+    if (i >= s.size()) {
+      bad = i;
+      return 0;
+    }
+    const auto b = static_cast<unsigned char>(s[i]);
+    const bool ok = i == 1 ? inRange(b, lo, hi) : inRange(b, 0x80, 0xBF);
+    if (!ok) {
+      bad = i;
+      return 0;
+    }
+  }
+  return need + 1;
+}
+
+std::string_view preprocessInput(std::string_view input, std::string& storage) {
+  // Fast path: most pages are valid UTF-8 without CR and are used as they are.
+  size_t i = 0;
+  size_t bad = 0;
+  while (i < input.size()) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c == '\r') break;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = utf8SequenceLength(input.substr(i), bad);
+    if (n == 0) break;
+    i += n;
+  }
+  if (i == input.size()) return input;
+
+  storage.clear();
+  storage.reserve(input.size() + 16);
+  storage.append(input.substr(0, i));
+  while (i < input.size()) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c == '\r') {
+      storage.push_back('\n');
+      i += (i + 1 < input.size() && input[i + 1] == '\n') ? 2 : 1;
+    } else if (c < 0x80) {
+      storage.push_back(static_cast<char>(c));
+      ++i;
+    } else {
+      const size_t n = utf8SequenceLength(input.substr(i), bad);
+      if (n == 0) {
+        storage.append(kReplacement);
+        i += bad;
+      } else {
+        storage.append(input.substr(i, n));
+        i += n;
+      }
+    }
+  }
+  return storage;
+}
+
+}  // namespace platform::html
