@@ -232,11 +232,11 @@ void renderer::math(const Node* e) {
   switch (e->tag) {
     case Tag::Script: {
       mathjaxScript m = isMathjaxScript(e);
-      if (m.isTex) tex(textContent(e), m.display);
+      if (m.isTex) tex(render::textContent(e), m.display);
       break;
     }
     case Tag::Math:
-      if (const Node* a = findAnnotation(e, "application/x-tex")) tex(textContent(a), isDisplay(e, "block"));
+      if (const Node* a = findAnnotation(e, "application/x-tex")) tex(render::textContent(a), isDisplay(e, "block"));
       break;
     default: {  // mjx-container
       std::string_view latex = findLatex(e);
