@@ -18,6 +18,7 @@ bool MaybeItsACandidate(std::string_view s);
 std::string NormalizeSpaces(std::string_view s);
 
 // The 24 compiled patterns, built once in this order and read-only afterwards.
+// RE2 rewrite templates name groups "\\1", not "$1" (re2::RE2::GlobalReplace(&s, re, "\\1")).
 struct Patterns {
   re2::RE2 videoHost;
   re2::RE2 nonWordRun;

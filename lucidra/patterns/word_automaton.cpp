@@ -1,0 +1,68 @@
+#include "lucidra/patterns/word_automaton.h"
+
+#include <cstddef>
+
+namespace lucidra::patterns {
+
+namespace {
+
+unsigned char foldASCII(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
+
+}  // namespace
+
+WordAutomaton::WordAutomaton(std::initializer_list<std::string_view> words) {
+  // Alphabet: one class per distinct (folded) byte of the words.
+  for (std::string_view w : words) {
+    for (unsigned char b : w) {
+      unsigned char f = foldASCII(b);
+      if (classOf_[f] == 0) classOf_[f] = static_cast<uint8_t>(classCount_++);
+    }
+  }
+  for (unsigned char c = 'a'; c <= 'z'; ++c) classOf_[c - 'a' + 'A'] = classOf_[c];
+
+  // Trie; 0 is the root and "no edge" is marked by the root too, which is fine while
+  // building because the root is never a child.
+  std::vector<std::vector<uint32_t>> child(1, std::vector<uint32_t>(classCount_, 0));
+  accepting_.assign(1, 0);
+  for (std::string_view w : words) {
+    uint32_t s = 0;
+    for (unsigned char b : w) {
+      uint32_t c = classOf_[foldASCII(b)];
+      if (child[s][c] == 0) {
+        child[s][c] = static_cast<uint32_t>(child.size());
+        child.emplace_back(classCount_, 0);
+        accepting_.push_back(0);
+      }
+      s = child[s][c];
+    }
+    accepting_[s] = 1;
+  }
+
+  // Breadth-first completion of the transitions (classic Aho-Corasick construction):
+  // a missing edge goes where the failure state's edge goes.
+  const size_t states = child.size();
+  next_.assign(states * classCount_, 0);
+  std::vector<uint32_t> fail(states, 0), queue;
+  queue.reserve(states);
+  for (uint32_t c = 0; c < classCount_; ++c) {
+    uint32_t t = child[0][c];
+    next_[c] = t;
+    if (t != 0) queue.push_back(t);
+  }
+  for (size_t qi = 0; qi < queue.size(); ++qi) {
+    uint32_t s = queue[qi];
+    if (accepting_[fail[s]]) accepting_[s] = 1;
+    for (uint32_t c = 0; c < classCount_; ++c) {
+      uint32_t t = child[s][c];
+      if (t != 0) {
+        fail[t] = next_[fail[s] * classCount_ + c];
+        next_[s * classCount_ + c] = t;
+        queue.push_back(t);
+      } else {
+        next_[s * classCount_ + c] = next_[fail[s] * classCount_ + c];
+      }
+    }
+  }
+}
+
+}  // namespace lucidra::patterns
