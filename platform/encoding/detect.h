@@ -1,0 +1,18 @@
+// Statistical charset detection (ICU's detector) for page bytes whose declarations are
+// not trusted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/error.h"
+
+namespace platform::encoding {
+
+// The charset name with the highest confidence ("UTF-8", "ISO-8859-1", "Shift_JIS",
+// "UTF-16LE", ...). Markup is filtered out first when the input looks like markup; the
+// statistics cover at most 8192 bytes. Fails with "Charset not detected." when no
+// candidate matches.
+Result<std::string> detectCharset(std::string_view bytes);
+
+}  // namespace platform::encoding

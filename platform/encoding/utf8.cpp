@@ -1,0 +1,150 @@
+#include "platform/encoding/utf8.h"
+
+namespace platform::encoding {
+
+char32_t decodeRune(std::string_view s, size_t i, size_t& len) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+  size_t n = s.size() - i;
+  unsigned char b0 = p[0];
+  len = 1;
+  if (b0 < 0x80) return b0;
+  int need;
+  unsigned char lower = 0x80, upper = 0xBF;
+  char32_t cp;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lower = 0xA0;
+    if (b0 == 0xED) upper = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lower = 0x90;
+    if (b0 == 0xF4) upper = 0x8F;
+  } else {
+    return kReplacement;
+  }
+  size_t k = 1;
+  while (need > 0) {
+    if (k >= n || p[k] < lower || p[k] > upper) {
+      len = k;  // the maximal subpart; the offending byte starts the next sequence
+      return kReplacement;
+    }
+    cp = (cp << 6) | (p[k] & 0x3F);
+    lower = 0x80;
+    upper = 0xBF;
+    ++k;
+    --need;
+  }
+  len = k;
+  return cp;
+}
+
+void appendRune(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+namespace {
+// Length of the valid prefix of s starting at i (stops at the first invalid sequence).
+size_t validRun(std::string_view s, size_t i) {
+  size_t start = i;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    if (decodeRune(s, i, len) == kReplacement &&
+        !(len == 3 && static_cast<unsigned char>(s[i]) == 0xEF &&
+          static_cast<unsigned char>(s[i + 1]) == 0xBF && static_cast<unsigned char>(s[i + 2]) == 0xBD))
+      break;
+    i += len;
+  }
+  return i - start;
+}
+}  // namespace
+
+bool isValidUTF8(std::string_view s) { return validRun(s, 0) == s.size(); }
+
+void appendSanitizedUTF8(std::string& out, std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t run = validRun(s, i);
+    out.append(s.substr(i, run));
+    i += run;
+    if (i < s.size()) {
+      size_t len;
+      decodeRune(s, i, len);
+      appendRune(out, kReplacement);
+      i += len;
+    }
+  }
+}
+
+std::string sanitizeUTF8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  appendSanitizedUTF8(out, s);
+  return out;
+}
+
+bool isSpace(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trimSpace(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size()) {
+    size_t len;
+    if (!isSpace(decodeRune(s, b, len))) break;
+    b += len;
+  }
+  size_t e = s.size();
+  while (e > b) {
+    // Step back to the start of the last sequence (at most 4 bytes).
+    size_t start = e - 1;
+    while (start > b && e - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    size_t len;
+    char32_t c = decodeRune(s, start, len);
+    if (start + len != e || !isSpace(c)) break;
+    e = start;
+  }
+  return s.substr(b, e - b);
+}
+
+size_t runeCount(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++n) {
+    size_t len;
+    decodeRune(s, i, len);
+    i += len;
+  }
+  return n;
+}
+
+}  // namespace platform::encoding

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/encoding/detect.h"
+#include "platform/encoding/encoding.h"
+#include "platform/encoding/utf8.h"
+
+namespace platform::encoding {
+bool labelTableIsSorted();
+}
+
+namespace {
+using namespace platform::encoding;
+
+TEST(EncodingLabels, TableIsSortedForLookup) { EXPECT_TRUE(labelTableIsSorted()); }
+
+TEST(EncodingLabels, LookupFollowsTheStandard) {
+  struct Case {
+    const char* label;
+    const char* name;
+  } cases[] = {
+      {"utf-8", "UTF-8"},          {" UTF8\t", "UTF-8"},         {"latin1", "windows-1252"},
+      {"ISO-8859-1", "windows-1252"}, {"us-ascii", "windows-1252"}, {"iso-8859-9", "windows-1254"},
+      {"sjis", "Shift_JIS"},       {"windows-31j", "Shift_JIS"}, {"gb2312", "GBK"},
+      {"GB18030", "gb18030"},      {"big5-hkscs", "Big5"},       {"ks_c_5601-1987", "EUC-KR"},
+      {"iso-2022-kr", "replacement"}, {"ISO-2022-CN", "replacement"}, {"utf-16", "UTF-16LE"},
+      {"unicodefffe", "UTF-16BE"}, {"logical", "ISO-8859-8-I"}, {"x-user-defined", "x-user-defined"},
+      {"koi8-ru", "KOI8-U"},       {"x-mac-roman", "macintosh"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lookup(c.label), c.name) << c.label;
+  for (const char* unknown : {"", "utf-32", "UTF-32BE", "IBM424_rtl", "utf-8x", "\vutf-8"})
+    EXPECT_EQ(lookup(unknown), "") << unknown;
+}
+
+TEST(EncodingLabels, EveryEncodingNameDecodes) {
+  for (const char* label : {"utf-8", "ibm866", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5",
+                            "iso-8859-6", "iso-8859-7", "iso-8859-8", "logical", "iso-8859-10", "iso-8859-13",
+                            "iso-8859-14", "iso-8859-15", "iso-8859-16", "koi8-r", "koi8-u", "macintosh",
+                            "windows-874", "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+                            "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258",
+                            "x-mac-cyrillic", "gbk", "gb18030", "big5", "euc-jp", "iso-2022-jp", "shift_jis",
+                            "euc-kr", "replacement", "utf-16be", "utf-16le", "x-user-defined"}) {
+    auto r = decode("abc", lookup(label));
+    ASSERT_TRUE(r.ok()) << label << ": " << r.error().message;
+  }
+}
+
+TEST(EncodingDecode, SingleAndMultiByteEncodings) {
+  struct Case {
+    const char* encoding;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"windows-1252", "caf\xE9 \x80 \x81", "caf\xC3\xA9 \xE2\x82\xAC \xC2\x81"},
+      {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"Shift_JIS", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"gb18030", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"GBK", "\xD6\xD0", "\xE4\xB8\xAD"},
+      {"EUC-KR", "\xC7\xD1", "\xED\x95\x9C"},
+      {"UTF-16LE", std::string("h\0i\0", 4), "hi"},
+      {"UTF-16BE", std::string("\0h\0i", 4), "hi"},
+      {"ISO-8859-16", "\xAA\xDE", "\xC8\x98\xC8\x9A"},
+      {"x-user-defined", "a\x80\xFF", "a\xEF\x9E\x80\xEF\x9F\xBF"},
+      {"replacement", "anything", "\xEF\xBF\xBD"},
+      {"replacement", "", ""},
+  };
+  for (const Case& c : cases) {
+    auto r = decode(c.bytes, c.encoding);
+    ASSERT_TRUE(r.ok()) << c.encoding;
+    EXPECT_EQ(*r, c.utf8) << c.encoding;
+  }
+}
+
+TEST(EncodingDecode, MalformedInputBecomesReplacementCharacters) {
+  // A lone high surrogate and an odd trailing byte in UTF-16.
+  EXPECT_EQ(decode(std::string("\x00\xD8x\x00", 4), "UTF-16LE").value(), "\xEF\xBF\xBDx");
+  EXPECT_EQ(decode(std::string("x\x00y", 3), "UTF-16LE").value(), "x\xEF\xBF\xBD");
+  // A truncated double-byte character at the end.
+  EXPECT_EQ(decode("a\xA4", "EUC-JP").value(), "a\xEF\xBF\xBD");
+  EXPECT_FALSE(decode("a", "no-such-encoding").ok());
+}
+
+TEST(EncodingDecode, ByteOrderMarkWinsAndIsRemoved) {
+  EXPECT_EQ(decode("\xEF\xBB\xBFhi", "windows-1252").value(), "hi");
+  EXPECT_EQ(decode(std::string("\xFF\xFEh\0", 4), "UTF-8").value(), "h");
+  EXPECT_EQ(decodeWithoutBOM("\xEF\xBB\xBFhi", "UTF-8").value(), "\xEF\xBB\xBFhi");
+}
+
+TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\xFFz", "a\xEF\xBF\xBDz"},
+      {"\xE2\x82z", "\xEF\xBF\xBDz"},              // truncated three-byte sequence: one
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate: three
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xEF\xBF\xBD ok", "\xEF\xBF\xBD ok"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sanitizeUTF8(c.in), c.out);
+    EXPECT_EQ(isValidUTF8(c.in), c.in == c.out);
+  }
+}
+
+TEST(Utf8, TrimSpaceUsesUnicodeWhiteSpace) {
+  EXPECT_EQ(trimSpace(" \t\n x y \r\n"), "x y");
+  EXPECT_EQ(trimSpace("\xC2\xA0\xE3\x80\x80x\xE2\x80\xA8"), "x");  // NBSP, ideographic space, LS
+  EXPECT_EQ(trimSpace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");          // zero-width space is not white space
+  EXPECT_EQ(trimSpace("  \xA0"), "\xA0");                           // a stray byte is not white space
+  EXPECT_EQ(trimSpace(" \xC2\xA0 "), "");
+}
+
+TEST(CharsetDetection, PicksTheLikelyCharset) {
+  std::string utf8 = "<html><body><p>Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln, sch\xC3\xB6ne Stra\xC3\x9F" "e.</p></body></html>";
+  EXPECT_EQ(detectCharset(utf8).value(), "UTF-8");
+  std::string utf16 = std::string("\xFF\xFE<\0p\0>\0h\0i\0", 12);
+  EXPECT_EQ(detectCharset(utf16).value(), "UTF-16LE");
+}
+
+}  // namespace
