@@ -1,0 +1,315 @@
+// Candidate selection: the walk that strips what cannot be article, the score distribution
+// over ancestors, and the choice of the top candidate.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lucidra/inspect_node.h"
+#include "lucidra/parser.h"
+#include "lucidra/patterns/patterns.h"
+#include "lucidra/selection_helpers.h"
+#include "lucidra/traverse.h"
+#include "lucidra/utils.h"
+
+namespace lucidra {
+
+namespace html = platform::html;
+using platform::log::Level;
+using platform::log::Logger;
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kRemovableRoles = {
+    "menu", "menubar", "complementary", "navigation", "alert", "alertdialog", "dialog"};
+
+bool isRemovableRole(std::string_view role) {
+  return std::find(kRemovableRoles.begin(), kRemovableRoles.end(), role) != kRemovableRoles.end();
+}
+
+bool isEmptyContainerTag(const Node* n) {
+  switch (n->tag) {
+    case Tag::Div: case Tag::Section: case Tag::Header:
+    case Tag::H1: case Tag::H2: case Tag::H3: case Tag::H4: case Tag::H5: case Tag::H6:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void logNode(const Logger& log, std::string_view msg, const Node* n) {
+  if (log.enabled(Level::Debug)) log.debug(msg, {{"node", lazyNode(n)}});
+}
+
+// Length in code points of the trimmed text content, counted only up to `limit`, so that a
+// long byline candidate costs no more than its first `limit` characters.
+int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
+  int64_t committed = 0;  // code points up to and including the last non-space one
+  int64_t pending = 0;    // whitespace seen since then
+  bool started = false;
+  for (const Node* c = n; c && committed < limit; c = html::nextInTree(c, n)) {
+    if (!c->isText()) continue;
+    std::string_view d = c->data();
+    for (size_t i = 0; i < d.size() && committed < limit;) {
+      char32_t r = decodeRune(d, i);
+      if (isUnicodeSpace(r)) {
+        if (started) ++pending;
+        continue;
+      }
+      committed += pending + 1;
+      pending = 0;
+      started = true;
+    }
+  }
+  return committed;
+}
+
+// Divider of the score share that the ancestor `level` levels up receives (0 is the parent).
+double scoreDivider(int level) {
+  if (level == 0) return 1;
+  if (level == 1) return 2;
+  return level * 3.0;
+}
+
+// State of one walk: the list of elements to score, the title-heading flag, and what the
+// byline search already knows about the subtree it is in.
+struct CandidateWalk {
+  std::vector<Node*> toScore;
+  bool titleHeadingPending = true;
+  // Set after a byline candidate's subtree held no itemprop "name" descendant: until the
+  // walk reaches `noNameEnd` (the first element after that subtree) no nested candidate
+  // needs to search again.
+  bool insideNoNameSubtree = false;
+  Node* noNameEnd = nullptr;
+};
+
+// The "div" treatment, part one: runs of phrasing children are gathered into new paragraphs.
+void wrapInlineRuns(Parser& p, Node* div) {
+  Node* para = nullptr;
+  for (Node* child = div->firstChild; child;) {
+    Node* next = child->nextSibling;
+    if (p.isPhrasingContent(child, true)) {
+      if (para) {
+        html::appendChild(para, child);
+      } else if (!p.isWhitespace(child)) {
+        para = html::createElement(*div->arena, Tag::P);
+        html::replaceChild(div, para, child);
+        html::appendChild(para, child);
+      }
+    } else if (para) {
+      while (para->lastChild && p.isWhitespace(para->lastChild)) {
+        Node* last = para->lastChild;
+        if (para->nextSibling && para->nextSibling->isElement())
+          html::insertBefore(div, last, para->nextSibling);
+        else
+          html::detach(last);
+      }
+      para = nullptr;
+    }
+    child = next;
+  }
+}
+
+// Rules d: the byline. Returns true when the element was recognised as the byline (and
+// must be removed).
+bool takeByline(Parser& p, CandidateWalk& w, Node* node) {
+  Node* found = nullptr;
+  if (!w.insideNoNameSubtree) {
+    Node* end = p.getNextNode(node, true);
+    for (Node* d = p.getNextNode(node, false); d && d != end; d = p.getNextNode(d, false)) {
+      if (d->attr("itemprop").find("name") != std::string_view::npos) {
+        found = d;
+        break;
+      }
+    }
+    if (!found) {
+      w.insideNoNameSubtree = true;
+      w.noNameEnd = end;
+    }
+  }
+  if (found) {
+    p.articleByline = p.getInnerText(found, false);
+    return true;
+  }
+  int64_t len = trimmedTextLengthUpTo(node, 100);
+  if (len >= 1 && len <= 99) {
+    p.articleByline = normalizeWhitespace(p.getInnerText(node, false));
+    return true;
+  }
+  return false;
+}
+
+// When at least three other top entries score close to the top candidate, their nearest
+// common ancestor with it (below the body) is likely the real article container.
+Node* sharedAncestor(Node* top, const std::vector<std::pair<double, Node*>>& topList) {
+  double s = topList.front().first;
+  std::unordered_map<Node*, int> listsHolding;
+  int lists = 0;
+  for (size_t i = 1; i < topList.size(); ++i) {
+    if (topList[i].first / s < 0.75) continue;
+    ++lists;
+    for (Node* a = topList[i].second->parent; a; a = a->parent) ++listsHolding[a];
+  }
+  if (lists < 3) return top;
+  for (Node* a = top->parent; a && !a->is(Tag::Body); a = a->parent) {
+    auto it = listsHolding.find(a);
+    if (it != listsHolding.end() && it->second >= 3) return a;
+  }
+  return top;
+}
+
+// A parent that scores more than the candidate heads more of the article.
+Node* walkUp(Parser& p, Node* top, const Logger& passLog) {
+  double lastScore = p.getContentScore(top);
+  const double threshold = lastScore / 3;
+  for (Node* parent = top->parent; parent && !parent->is(Tag::Body); parent = parent->parent) {
+    if (!p.hasContentScore(parent)) continue;
+    double parentScore = p.getContentScore(parent);
+    if (parentScore < threshold) break;
+    if (parentScore > lastScore) {
+      if (passLog.enabled(Level::Debug))
+        passLog.debug("found a better candidate by walking up the tree", {{"score", parentScore}});
+      return parent;
+    }
+    lastScore = parentScore;
+  }
+  return top;
+}
+
+}  // namespace
+
+Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
+  CandidateWalk w;
+
+  // ---- 1. the walk ----
+  Node* node = getElementByTagName(root, Tag::Html);
+  while (node) {
+    if (deadlinePassed()) return {};
+    if (w.insideNoNameSubtree && node == w.noNameEnd) w.insideNoNameSubtree = false;
+
+    if (node->is(Tag::Html)) articleLang = std::string(node->attr("lang"));
+
+    if (!isProbablyVisible(node)) {
+      logNode(passLog, "removing hidden element", node);
+      node = removeAndGetNext(node);
+      continue;
+    }
+    if (node->attr("aria-modal") == "true" && node->attr("role") == "dialog") {
+      logNode(passLog, "removing modal dialog", node);
+      node = removeAndGetNext(node);
+      continue;
+    }
+    std::string match = sel::matchString(node);
+    if (articleByline.empty() && isValidByline(node, match) && takeByline(*this, w, node)) {
+      logNode(passLog, "removing byline", node);
+      node = removeAndGetNext(node);
+      continue;
+    }
+    if (w.titleHeadingPending && headerDuplicatesTitle(node)) {
+      w.titleHeadingPending = false;
+      if (passLog.enabled(Level::Debug))
+        passLog.debug("removing heading that duplicates title", {{"title", articleTitle}, {"node", lazyNode(node)}});
+      node = removeAndGetNext(node);
+      continue;
+    }
+    if (flagStripUnlikelys) {
+      if (!node->is(Tag::Body) && !node->is(Tag::A) && patterns::IsUnlikelyCandidates(match) &&
+          !patterns::MaybeItsACandidate(match) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
+          !sel::hasAncestorTag(node, Tag::Code, 4)) {
+        logNode(passLog, "removing unlikely candidate", node);
+        node = removeAndGetNext(node);
+        continue;
+      }
+      if (isRemovableRole(node->attr("role"))) {
+        logNode(passLog, "removing content due to role", node);
+        node = removeAndGetNext(node);
+        continue;
+      }
+    }
+    if (isEmptyContainerTag(node) && isElementWithoutContent(node)) {
+      logNode(passLog, "removing element with no content", node);
+      node = removeAndGetNext(node);
+      continue;
+    }
+
+    if (std::find(ScoredTags.begin(), ScoredTags.end(), node->name()) != ScoredTags.end())
+      w.toScore.push_back(node);
+
+    if (node->is(Tag::Div) && !sel::hasAncestorTag(node, Tag::Pre, 4)) {
+      wrapInlineRuns(*this, node);
+      if (hasSingleTagInsideElement(node, Tag::P) && getLinkDensity(node) < 0.25) {
+        std::string id = sel::idOf(node);
+        std::string cls = sel::className(node);
+        Node* para = node->firstElementChild();
+        html::replaceChild(node->parent, para, node);
+        if (!id.empty() && sel::idOf(para).empty()) para->setAttr("id", id);
+        if (!cls.empty() && sel::className(para).empty()) para->setAttr("class", cls);
+        w.toScore.push_back(para);
+        node = para;
+      } else if (!hasChildBlockElement(node)) {
+        node->rename(Tag::P);
+        w.toScore.push_back(node);
+      }
+    }
+    node = getNextNode(node, false);
+  }
+
+  // ---- 3. score distribution ----
+  std::vector<Node*> candidates;
+  for (Node* el : w.toScore) {
+    if (deadlinePassed()) return {};
+    if (!el->parent || !el->parent->isElement()) continue;
+    charsAndCommas cc = countCharsAndCommas(el);
+    if (cc.chars < 25) continue;
+    double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
+    Node* anc = el->parent;
+    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) {
+      if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
+      if (!hasContentScore(anc)) {
+        initializeNode(anc);
+        candidates.push_back(anc);
+      }
+      setContentScore(anc, getContentScore(anc) + contentScore / scoreDivider(level));
+    }
+  }
+
+  // ---- 4. link-density discount ----
+  std::vector<std::pair<double, Node*>> scored;
+  scored.reserve(candidates.size());
+  for (Node* c : candidates) {
+    if (deadlinePassed()) return {};
+    setContentScore(c, getContentScore(c) * (1 - getLinkDensity(c)));
+    double s = getContentScore(c);
+    if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});
+    scored.emplace_back(s, c);
+  }
+
+  // ---- 5. top list ----
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  size_t topCount = TopCandidateCount > 0 ? static_cast<size_t>(TopCandidateCount) : 0;
+  if (scored.size() > topCount) scored.resize(topCount);
+
+  // ---- 6. choosing the top candidate ----
+  Node* top = scored.empty() ? nullptr : scored.front().second;
+  if (!top || top->is(Tag::Body)) {
+    if (passLog.enabled(Level::Debug)) passLog.debug("wrapping body children in a div element");
+    Node* div = html::createElement(*body->arena, Tag::Div);
+    html::moveChildren(body, div);
+    html::appendChild(body, div);
+    initializeNode(div);
+    return {div, true};
+  }
+
+  top = sharedAncestor(top, scored);
+  if (!hasContentScore(top)) initializeNode(top);
+  top = walkUp(*this, top, passLog);
+  while (top->parent && top->parent->isElement() && !top->parent->is(Tag::Body) &&
+         top->parent->childElementCount() == 1)
+    top = top->parent;
+  if (!hasContentScore(top)) initializeNode(top);
+  return {top, false};
+}
+
+}  // namespace lucidra

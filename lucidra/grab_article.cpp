@@ -1,0 +1,164 @@
+// grabArticle: extraction passes on fresh copies of the prepared document, content assembly
+// from the top candidate and its siblings, and the retries that filter less each time.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lucidra/inspect_node.h"
+#include "lucidra/parser.h"
+#include "lucidra/patterns/patterns.h"
+#include "lucidra/selection_helpers.h"
+#include "lucidra/traverse.h"
+#include "lucidra/utils.h"
+
+namespace lucidra {
+
+namespace html = platform::html;
+using platform::log::Level;
+using platform::log::Logger;
+
+namespace {
+
+constexpr std::array<Tag, 6> kKeptSiblingTags = {Tag::Div, Tag::Article, Tag::Section,
+                                                 Tag::P,   Tag::Ol,      Tag::Ul};
+
+bool keepsItsTag(const Node* n) {
+  return std::any_of(kKeptSiblingTags.begin(), kKeptSiblingTags.end(), [n](Tag t) { return n->is(t); });
+}
+
+void logNode(const Logger& log, std::string_view msg, const Node* n) {
+  if (log.enabled(Level::Debug)) log.debug(msg, {{"node", lazyNode(n)}});
+}
+
+// Puts the pass logger in place of the Parser's logger while cleaning runs.
+class LoggerSwap {
+ public:
+  LoggerSwap(Logger& slot, const Logger& replacement) : slot_(slot), saved_(slot) { slot_ = replacement; }
+  ~LoggerSwap() { slot_ = saved_; }
+  LoggerSwap(const LoggerSwap&) = delete;
+  LoggerSwap& operator=(const LoggerSwap&) = delete;
+
+ private:
+  Logger& slot_;
+  Logger saved_;
+};
+
+// The reason a sibling of the top candidate joins the content, or nullptr to discard it.
+const char* siblingKeepReason(Parser& p, Node* sibling, Node* top, double topScore, const std::string& topClass) {
+  if (sibling == top) return "";
+  const double threshold = std::max(10.0, topScore * 0.2);
+  double bonus = (!topClass.empty() && sel::className(sibling) == topClass) ? topScore * 0.2 : 0;
+  if (p.hasContentScore(sibling) && p.getContentScore(sibling) + bonus >= threshold)
+    return "keeping sibling to content container due to content score";
+  if (!sibling->is(Tag::P)) return nullptr;
+  double linkDensity = p.getLinkDensity(sibling);
+  std::string text = p.getInnerText(sibling, true);
+  int64_t length = sel::codePoints(text);
+  if (length > 80 && linkDensity < 0.25) return "keeping sibling to content container due to text density";
+  if (length >= 1 && length <= 79 && linkDensity == 0 && re2::RE2::PartialMatch(text, patterns::compiled().sentenceEnd))
+    return "keeping sibling to content container due to prose";
+  return nullptr;
+}
+
+// Gathers the top candidate and the siblings that look like article text into a new div.
+Node* assembleContent(Parser& p, Node* top, html::Arena& arena, const Logger& passLog) {
+  Node* content = html::createElement(arena, Tag::Div);
+  const double topScore = p.getContentScore(top);
+  const std::string topClass = sel::className(top);
+  if (passLog.enabled(Level::Info))
+    passLog.info("determined the content container",
+                 {{"score", topScore}, {"node", lazyNode(top)}, {"xpath", lazyPath(top)}});
+  if (!top->parent) return content;
+
+  std::vector<Node*> siblings;
+  for (Node* s = top->parent->firstElementChild(); s; s = s->nextElementSibling()) siblings.push_back(s);
+
+  for (Node* sibling : siblings) {
+    if (p.deadlinePassed()) return content;
+    const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass);
+    if (!reason) {
+      logNode(passLog, "discarding sibling to content container", sibling);
+      continue;
+    }
+    if (*reason) logNode(passLog, reason, sibling);
+    if (!keepsItsTag(sibling)) {
+      logNode(passLog, "converting node into a div", sibling);
+      sibling->rename(Tag::Div);
+    }
+    html::appendChild(content, sibling);
+  }
+  return content;
+}
+
+// Marks the page element: the wrapping div itself when candidate selection created it,
+// otherwise a new page div around everything the container holds.
+void markPage(Node* content, bool created, html::Arena& arena) {
+  if (created) {
+    Node* first = content->firstElementChild();
+    if (first && first->is(Tag::Div)) {
+      first->setAttr("id", "lucidra-page-1");
+      first->setAttr("class", "page");
+    }
+    return;
+  }
+  Node* page = html::createElement(arena, Tag::Div);
+  page->appendAttr("id", "lucidra-page-1");
+  page->appendAttr("class", "page");
+  html::moveChildren(content, page);
+  html::appendChild(content, page);
+}
+
+}  // namespace
+
+Node* Parser::grabArticle() {
+  for (int pass = 1;; ++pass) {
+    if (deadlinePassed()) return nullptr;
+    auto arena = std::make_shared<html::Arena>();
+    passArenas.push_back(arena);
+    Node* copy = html::deepCopy(doc, *arena);
+    Node* body = getElementByTagName(copy, Tag::Body);
+    if (!body) {
+      Logger.error("no body found in document");
+      return nullptr;
+    }
+    const platform::log::Logger passLog = Logger.with({{"pass", pass}});
+
+    topCandidateResult chosen = selectTopCandidate(copy, body, passLog);
+    if (!chosen.topCandidate || deadlinePassed()) return nullptr;
+    Node* content = assembleContent(*this, chosen.topCandidate, *arena, passLog);
+    {
+      LoggerSwap swap(Logger, passLog);
+      prepArticle(content);
+    }
+    if (deadlinePassed()) return nullptr;
+    markPage(content, chosen.created, *arena);
+
+    int64_t textLength = countCharsAndCommas(content).chars;
+    if (textLength >= MinTextLength) return content;
+
+    passLog.info("parsed article length is too short", {{"textLength", textLength}});
+    attempts.push_back({content, textLength});
+    if (flagStripUnlikelys) {
+      passLog.info("attempting another pass with stripUnlikelys disabled");
+      flagStripUnlikelys = false;
+    } else if (flagWeightClasses) {
+      passLog.info("attempting another pass with weight classes disabled");
+      flagWeightClasses = false;
+    } else if (flagCleanConditionally) {
+      passLog.info("attempting another pass with cleanConditionally disabled");
+      flagCleanConditionally = false;
+    } else {
+      std::stable_sort(attempts.begin(), attempts.end(),
+                       [](const parseAttempt& a, const parseAttempt& b) { return a.textLength > b.textLength; });
+      passLog.info("using results of the attempt that yielded the longest text",
+                   {{"textLength", attempts.front().textLength}});
+      if (attempts.front().textLength == 0) return nullptr;
+      return attempts.front().articleContent;
+    }
+  }
+}
+
+}  // namespace lucidra

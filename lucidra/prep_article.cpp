@@ -1,0 +1,298 @@
+// prepArticle: the cleaning of one pass's content container, and the data-table marker and
+// video-embed test that conditional cleaning shares.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "lucidra/inspect_node.h"
+#include "lucidra/parser.h"
+#include "lucidra/patterns/patterns.h"
+#include "lucidra/selection_helpers.h"
+#include "lucidra/traverse.h"
+#include "lucidra/utils.h"
+#include "platform/html/serializer.h"
+#include "platform/url/url.h"
+
+namespace lucidra {
+
+namespace html = platform::html;
+using platform::log::Level;
+
+namespace {
+
+constexpr std::string_view kDataTableKey = "data-lucidra-table";
+
+constexpr std::array<std::string_view, 12> kPresentationalAttrs = {
+    "align", "background", "bgcolor", "border", "cellpadding", "cellspacing",
+    "frame", "hspace",     "rules",   "style",  "valign",      "vspace"};
+
+// Span values: a signed decimal integer; missing, malformed or zero counts as 1.
+int64_t spanValue(std::string_view v) {
+  if (v.size() > 1 && v.front() == '+' && v[1] != '-') v.remove_prefix(1);
+  int64_t n = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n == 0) return 1;
+  return n;
+}
+
+// A value the URL layer accepts as a request target: absolute, or a path from "/".
+bool isValidRequestTarget(std::string_view v) { return platform::url::parseRequestURI(v).ok(); }
+
+bool hasSizePresentation(const Node* n) {
+  return n->is(Tag::Table) || n->is(Tag::Th) || n->is(Tag::Td) || n->is(Tag::Hr) || n->is(Tag::Pre);
+}
+
+bool isPresentational(std::string_view key, bool sizeToo) {
+  if (sizeToo && (key == "width" || key == "height")) return true;
+  return std::find(kPresentationalAttrs.begin(), kPresentationalAttrs.end(), key) != kPresentationalAttrs.end();
+}
+
+bool containsLazy(std::string_view cls) {
+  std::string lower(cls);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower.find("lazy") != std::string::npos;
+}
+
+// The first special descendant of a table (depth first), or nullptr.
+Node* firstTableMarker(Node* table) {
+  for (Node* d = html::nextInTree(table, table); d; d = html::nextInTree(d, table)) {
+    if (!d->isElement()) continue;
+    switch (d->tag) {
+      case Tag::Th: case Tag::Col: case Tag::Tfoot: case Tag::Thead: case Tag::Colgroup: case Tag::Table:
+        return d;
+      case Tag::Caption:
+        if (d->firstChild) return d;
+        break;
+      default:
+        break;
+    }
+  }
+  return nullptr;
+}
+
+// A paragraph worth keeping holds text or an embedded image or object somewhere below it.
+bool paragraphHasContent(const Node* p) {
+  for (const Node* d = html::nextInTree(p, p); d; d = html::nextInTree(d, p)) {
+    if (d->isText() && hasContent(d->data())) return true;
+    if (d->is(Tag::Img) || d->is(Tag::Embed) || d->is(Tag::Iframe) || d->is(Tag::Object) || d->is(Tag::Picture))
+      return true;
+  }
+  return false;
+}
+
+// Share widgets: elements whose class or id names sharing and that hold little text.
+void removeShareElements(Parser& p, Node* root) {
+  const auto& pats = patterns::compiled();
+  Node* n = root->firstChild;
+  while (n) {
+    if (n->isElement()) {
+      std::string s(n->attr("class"));
+      s.push_back(' ');
+      s.append(n->attr("id"));
+      if (s.size() > 1 && re2::RE2::PartialMatch(s, pats.share) &&
+          sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
+        if (p.Logger.enabled(Level::Debug)) p.Logger.debug("removing share element", {{"node", lazyNode(n)}});
+        Node* next = html::nextSkippingChildren(n, root);
+        html::detach(n);
+        n = next;
+        continue;
+      }
+    }
+    n = html::nextInTree(n, root);
+  }
+}
+
+// A table of one row holding one cell is layout: the cell takes the table's place, as a
+// paragraph when it holds only phrasing content.
+void unwrapSingleCellTables(Parser& p, Node* root) {
+  for (Node* table : getAllNodesWithTag(root, {Tag::Table})) {
+    Node* rows = table;
+    if (p.hasSingleTagInsideElement(table, Tag::Tbody)) rows = table->firstElementChild();
+    if (!p.hasSingleTagInsideElement(rows, Tag::Tr)) continue;
+    Node* row = rows->firstElementChild();
+    if (!p.hasSingleTagInsideElement(row, Tag::Td)) continue;
+    Node* cell = row->firstElementChild();
+    bool allPhrasing = true;
+    for (Node* c = cell->firstChild; c && allPhrasing; c = c->nextSibling) allPhrasing = p.isPhrasingContent(c, false);
+    cell->rename(allPhrasing ? Tag::P : Tag::Div);
+    if (table->parent) html::replaceChild(table->parent, cell, table);
+  }
+}
+
+}  // namespace
+
+void Parser::prepArticle(Node* content) {
+  markDataTables(content);
+  fixLazyImages(content);
+  cleanConditionally(content, Tag::Form);
+  cleanConditionally(content, Tag::Fieldset);
+  for (Tag t : {Tag::Object, Tag::Embed, Tag::Footer, Tag::Link, Tag::Aside}) clean(content, t);
+  removeShareElements(*this, content);
+  for (Tag t : {Tag::Iframe, Tag::Input, Tag::Textarea, Tag::Select, Tag::Button}) clean(content, t);
+  cleanHeaders(content);
+  for (Tag t : {Tag::Table, Tag::Ul, Tag::Div}) cleanConditionally(content, t);
+  replaceNodeTags(getAllNodesWithTag(content, {Tag::H1}), Tag::H2);
+  removeNodes(getAllNodesWithTag(content, {Tag::P}), [](Node* p) { return !paragraphHasContent(p); });
+  for (Node* br : getAllNodesWithTag(content, {Tag::Br})) {
+    Node* next = nextNode(br->nextSibling);
+    if (next && next->is(Tag::P)) html::detach(br);
+  }
+  cleanStyles(content);
+  unwrapSingleCellTables(*this, content);
+}
+
+// ---- data tables ----
+
+void Parser::markDataTables(Node* root) {
+  for (Node* table : getAllNodesWithTag(root, {Tag::Table})) {
+    if (table->attr("role") == "presentation") {
+      setLucidraDataTable(table, false);
+      continue;
+    }
+    if (table->attr("datatable") == "0") {
+      setLucidraDataTable(table, false);
+      continue;
+    }
+    if (table->hasAttr("summary")) {
+      setLucidraDataTable(table, true);
+      continue;
+    }
+    if (Node* marker = firstTableMarker(table)) {
+      setLucidraDataTable(table, !marker->is(Tag::Table));
+      continue;
+    }
+    auto [rows, columns] = getRowAndColumnCount(table);
+    if (rows == 1 || columns == 1) {
+      setLucidraDataTable(table, false);
+    } else if (rows >= 10 || columns > 4 || rows * columns > 10) {
+      setLucidraDataTable(table, true);
+    }
+  }
+}
+
+std::pair<int64_t, int64_t> Parser::getRowAndColumnCount(Node* table) {
+  int64_t rows = 0;
+  int64_t columns = 0;
+  for (Node* tr : getAllNodesWithTag(table, {Tag::Tr})) {
+    rows += spanValue(tr->attr("rowspan"));
+    int64_t inRow = 0;
+    for (Node* td : getAllNodesWithTag(tr, {Tag::Td})) inRow += spanValue(td->attr("colspan"));
+    columns = std::max(columns, inRow);
+  }
+  return {rows, columns};
+}
+
+void Parser::setLucidraDataTable(Node* n, bool isTable) {
+  if (isTable)
+    n->setAttr(kDataTableKey, "true");
+  else
+    n->removeAttr(kDataTableKey);
+}
+
+bool Parser::isLucidraDataTable(Node* n) { return n->hasAttr(kDataTableKey); }
+
+// ---- lazy images ----
+
+void Parser::fixLazyImages(Node* root) {
+  const auto& pats = patterns::compiled();
+  for (Node* el : getAllNodesWithTag(root, {Tag::Img, Tag::Picture, Tag::Figure})) {
+    std::string src(el->attr("src"));
+    std::string_view srcset = el->attr("srcset");
+    std::string cls = sel::className(el);
+
+    std::string mediaType;
+    if (!src.empty() && re2::RE2::PartialMatch(src, pats.dataURI, &mediaType)) {
+      if (mediaType == "image/svg+xml") continue;
+      // A tiny base64 placeholder gives way when another attribute names a real image.
+      bool realImageElsewhere = false;
+      for (const auto& a : el->attrs()) {
+        if (a.key == "src") continue;
+        if (re2::RE2::PartialMatch(a.value, pats.imageExtension) && isValidRequestTarget(a.value)) {
+          realImageElsewhere = true;
+          break;
+        }
+      }
+      if (realImageElsewhere) {
+        size_t at = src.find("base64");
+        int64_t position = at == std::string::npos ? -1 : static_cast<int64_t>(at);
+        int64_t payload = static_cast<int64_t>(src.size()) - position - 7;
+        if (payload < 133) {
+          el->removeAttr("src");
+          src.clear();
+        }
+      }
+    }
+
+    if ((!src.empty() || !srcset.empty()) && !containsLazy(cls)) continue;
+
+    // Attributes appended by this loop are examined too.
+    for (size_t i = 0; i < el->attrs().size(); ++i) {
+      const html::Attribute a = el->attrs()[i];
+      if (a.key == "src" || a.key == "srcset" || a.key == "alt") continue;
+      std::string_view target;
+      if (re2::RE2::PartialMatch(a.value, pats.srcsetHint))
+        target = "srcset";
+      else if (re2::RE2::PartialMatch(a.value, pats.srcHint))
+        target = "src";
+      else
+        continue;
+      if (!isValidRequestTarget(a.value)) continue;
+      if (el->is(Tag::Img) || el->is(Tag::Picture)) {
+        el->setAttr(target, a.value);
+      } else if (el->is(Tag::Figure) && !getElementByTagName(el, Tag::Img) && !getElementByTagName(el, Tag::Picture)) {
+        Node* img = html::createElement(*el->arena, Tag::Img);
+        img->appendAttr(target, a.value);
+        html::appendChild(el, img);
+      }
+    }
+  }
+}
+
+// ---- removals ----
+
+void Parser::clean(Node* root, Tag tag) {
+  removeNodes(getAllNodesWithTag(root, {tag}), [this](Node* n) { return !isVideoEmbed(n); });
+}
+
+bool Parser::isVideoEmbed(Node* n) {
+  if (!n->is(Tag::Object) && !n->is(Tag::Embed) && !n->is(Tag::Iframe)) return false;
+  const re2::RE2& videos = AllowedVideos ? *AllowedVideos : patterns::compiled().videoHost;
+  for (const auto& a : n->attrs())
+    if (re2::RE2::PartialMatch(a.value, videos)) return true;
+  if (n->is(Tag::Object)) {
+    std::string inner = html::innerHTML(n);
+    if (re2::RE2::PartialMatch(trimSpace(inner), videos)) return true;
+  }
+  return false;
+}
+
+void Parser::cleanHeaders(Node* root) {
+  removeNodes(getAllNodesWithTag(root, {Tag::H1, Tag::H2}), [this](Node* h) {
+    int weight = getClassWeight(h);
+    if (weight >= 0) return false;
+    if (Logger.enabled(Level::Debug))
+      Logger.debug("removing heading with low class weight score", {{"node", lazyNode(h)}, {"weight", weight}});
+    return true;
+  });
+}
+
+void Parser::cleanStyles(Node* node) {
+  if (!node->isElement() || node->is(Tag::Svg)) return;
+  for (Node* n = node; n;) {
+    if (n->isElement()) {
+      if (n->is(Tag::Svg)) {
+        n = html::nextSkippingChildren(n, node);
+        continue;
+      }
+      bool sizeToo = hasSizePresentation(n);
+      for (size_t i = n->attrs().size(); i-- > 0;)
+        if (isPresentational(n->attrs()[i].key, sizeToo)) n->removeAttrAt(i);
+    }
+    n = html::nextInTree(n, node);
+  }
+}
+
+}  // namespace lucidra

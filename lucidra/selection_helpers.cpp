@@ -1,0 +1,71 @@
+#include "lucidra/selection_helpers.h"
+
+#include "lucidra/utils.h"
+
+namespace lucidra::sel {
+
+namespace {
+
+// Trims and collapses inner whitespace runs to one space.
+std::string collapseSpaces(std::string_view raw) {
+  std::string_view s = trimSpace(raw);
+  std::string out;
+  out.reserve(s.size());
+  bool inSpace = false;
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    char32_t c = decodeRune(s, i);
+    if (isUnicodeSpace(c)) {
+      inSpace = true;
+      continue;
+    }
+    if (inSpace) out.push_back(' ');
+    inSpace = false;
+    out.append(s.substr(start, i - start));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string className(const Node* n) { return collapseSpaces(n->attr("class")); }
+
+std::string idOf(const Node* n) { return std::string(trimSpace(n->attr("id"))); }
+
+std::string matchString(const Node* n) {
+  std::string s = className(n);
+  s.push_back(' ');
+  s.append(idOf(n));
+  return s;
+}
+
+int64_t codePoints(std::string_view s) {
+  int64_t count = 0;
+  for (size_t i = 0; i < s.size();) {
+    decodeRune(s, i);
+    ++count;
+  }
+  return count;
+}
+
+bool hasAncestorTag(const Node* n, Tag tag, int levels) {
+  const Node* a = n->parent;
+  for (int i = 0; i < levels && a; ++i, a = a->parent)
+    if (a->is(tag)) return true;
+  return false;
+}
+
+int64_t textCodePointsUpTo(const Node* n, int64_t limit) {
+  int64_t count = 0;
+  for (const Node* c = n; c && count < limit; c = platform::html::nextInTree(c, n)) {
+    if (!c->isText()) continue;
+    std::string_view d = c->data();
+    for (size_t i = 0; i < d.size() && count < limit;) {
+      decodeRune(d, i);
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace lucidra::sel
