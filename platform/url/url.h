@@ -18,6 +18,7 @@ struct URL {
   bool hasPassword = false;
   std::string password;  // decoded
   std::string host;      // host or host:port as in the authority (IPv6 in brackets), decoded
+  bool omitHost = false;  // "scheme:/path" or "scheme:///path": an empty authority not to be written back
   std::string path;      // decoded path
   std::string rawPath;   // the path as written when its encoding differs from the default one
   bool forceQuery = false;  // a "?" with an empty query
