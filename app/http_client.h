@@ -24,6 +24,9 @@ struct HttpResponse {
   Headers headers;
   int64_t contentLength = -1;  // -1: unknown
   std::string url;             // URL of the request that produced this response (after redirects)
+  // The transport asked for gzip itself and decoded the body: Content-Encoding and
+  // Content-Length are gone and the length is unknown.
+  bool uncompressed = false;
 };
 
 // Called once the final response's headers are known (after redirects); an error aborts.
@@ -41,6 +44,10 @@ class HttpClient {
   // Closes pooled idle connections (called once when the run ends, on every way out).
   virtual void closeIdleConnections() = 0;
 };
+
+// The client's error form for failures before a response: `Get "URL": cause`, the method
+// capitalised, the URL with any password masked. The cause's kind is kept.
+platform::Error clientError(const std::string& method, const std::string& url, const platform::Error& cause);
 
 // Builds the run's client from the configuration and the page URL (the command-line
 // argument). Only the proxy set-up can make it fail.
