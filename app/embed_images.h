@@ -15,4 +15,9 @@ platform::Result<std::string> embedImages(const platform::Deadline& deadline, st
                                           HttpClient& client, const InputConfig& cfg,
                                           const std::string& pageOriginURL);
 
+// The image as a data: URI, or "" when it cannot be embedded (request failure, status
+// outside 200..299, more than 5 MiB declared or read, data that is not an image).
+std::string downloadImage(const platform::Deadline& deadline, const std::string& url, HttpClient& client,
+                          const InputConfig& cfg, const std::string& pageOriginURL);
+
 }  // namespace app
