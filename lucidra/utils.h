@@ -69,4 +69,14 @@ std::string normalizeWhitespace(std::string_view text);
 // 0.3 for an in-page link ("#..." longer than one byte), else 1.
 double getLinkDensityCoefficient(const Node* a);
 
+// The class name: the "class" value trimmed, every inner whitespace run one space.
+std::string getClassName(const Node* n);
+// The id: the "id" value trimmed.
+std::string_view getId(const Node* n);
+
+// blockLevelTags (blockquote, dl, div, img, ol, p, pre, table, ul, select).
+bool isBlockLevelTag(platform::html::Tag t);
+// phrasingTags (the 58 phrasing tags; "math" and "svg" are not among them).
+bool isPhrasingTag(platform::html::Tag t);
+
 }  // namespace lucidra

@@ -1,0 +1,226 @@
+// Node scoring: content scores stored on elements, class weight, link density, visibility,
+// inner text, the content and structure tests, and the document-order walk.
+#include <charconv>
+#include <vector>
+
+#include "lucidra/parser.h"
+#include "lucidra/patterns/patterns.h"
+#include "lucidra/utils.h"
+
+namespace lucidra {
+
+using platform::html::nextInTree;
+using platform::html::nextSkippingChildren;
+
+namespace {
+
+constexpr std::string_view kScoreAttr = "data-lucidra-score";
+
+// Base score of a tag when an element is first scored.
+int tagBaseScore(Tag t) {
+  switch (t) {
+    case Tag::Div:
+      return 5;
+    case Tag::Pre: case Tag::Td: case Tag::Blockquote:
+      return 3;
+    case Tag::Address: case Tag::Ol: case Tag::Ul: case Tag::Dl: case Tag::Dd: case Tag::Dt:
+    case Tag::Li: case Tag::Form:
+      return -3;
+    case Tag::H1: case Tag::H2: case Tag::H3: case Tag::H4: case Tag::H5: case Tag::H6: case Tag::Th:
+      return -5;
+    default:
+      return 0;
+  }
+}
+
+// -25 / +25 for one text (class name or id).
+int weightOf(std::string_view text) {
+  if (text.empty()) return 0;
+  int w = 0;
+  if (patterns::IsNegativeClass(text)) w -= 25;
+  if (patterns::IsPositiveClass(text)) w += 25;
+  return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scores
+
+int Parser::getClassWeight(Node* n) {
+  if (!flagWeightClasses) return 0;
+  return weightOf(getClassName(n)) + weightOf(getId(n));
+}
+
+void Parser::initializeNode(Node* n) { setContentScore(n, getClassWeight(n) + tagBaseScore(n->tag)); }
+
+void Parser::setContentScore(Node* n, double score) {
+  // Fixed notation, four decimals, correctly rounded (an exact half to even), "." as the
+  // point whatever the locale: what std::to_chars produces.
+  char buf[400];  // room for the largest finite double in fixed notation
+  auto res = std::to_chars(buf, buf + sizeof buf, score, std::chars_format::fixed, 4);
+  n->setAttr(kScoreAttr, std::string_view(buf, res.ptr - buf));
+}
+
+double Parser::getContentScore(Node* n) {
+  std::string_view text = trimSpace(n->attr(kScoreAttr));
+  if (text.empty()) return 0;
+  // A leading "+" is a valid sign of a number, which from_chars does not take.
+  if (text[0] == '+' && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
+  double value = 0;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return 0;
+  return value;
+}
+
+bool Parser::hasContentScore(Node* n) { return n->hasAttr(kScoreAttr); }
+
+// ---------------------------------------------------------------------------------------------
+// Link density
+
+double Parser::getLinkDensity(Node* n) {
+  // Each open anchor has its own counter; text goes to the total and to the innermost
+  // open anchor. An anchor's share is added when the walk leaves its subtree.
+  struct OpenAnchor {
+    const Node* node;
+    charCounter counter;
+    double coefficient;
+  };
+  charCounter total;
+  double linkLength = 0;
+  std::vector<OpenAnchor> anchors;
+
+  const Node* c = n;
+  while (c) {
+    if (c->isText()) {
+      std::string_view text = c->data();
+      charCounter* inner = anchors.empty() ? nullptr : &anchors.back().counter;
+      for (size_t i = 0; i < text.size();) {
+        char32_t r = decodeRune(text, i);
+        total.Count(r);
+        if (inner) inner->Count(r);
+      }
+    } else if (c->is(Tag::A)) {
+      anchors.push_back({c, charCounter{}, getLinkDensityCoefficient(c)});
+    }
+    if (c->firstChild) {
+      c = c->firstChild;
+      continue;
+    }
+    // Leave c and every ancestor whose subtree ends here, closing their anchors.
+    while (c) {
+      if (!anchors.empty() && anchors.back().node == c) {
+        linkLength += static_cast<double>(anchors.back().counter.Total) * anchors.back().coefficient;
+        anchors.pop_back();
+      }
+      if (c == n) {
+        c = nullptr;
+      } else if (c->nextSibling) {
+        c = c->nextSibling;
+        break;
+      } else {
+        c = c->parent;
+      }
+    }
+  }
+  if (total.Total == 0) return 0;
+  return linkLength / static_cast<double>(total.Total);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visibility and text
+
+bool Parser::isProbablyVisible(Node* n) {
+  const patterns::Patterns& p = patterns::compiled();
+  std::string_view style = n->attr("style");
+  if (!style.empty() && (re2::RE2::PartialMatch(style, p.displayNone) ||
+                         re2::RE2::PartialMatch(style, p.visibilityHidden)))
+    return false;
+  if (n->hasAttr("hidden")) return false;
+  if (n->attr("aria-hidden") == "true" && n->attr("class").find("fallback-image") == std::string_view::npos)
+    return false;
+  return true;
+}
+
+std::string Parser::getInnerText(Node* n, bool normalize) {
+  std::string text = platform::html::textContent(n);
+  if (normalize) return normalizeWhitespace(text);
+  std::string_view trimmed = trimSpace(text);
+  if (trimmed.size() == text.size()) return text;
+  return std::string(trimmed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Content and structure tests
+
+bool Parser::isWhitespace(Node* n) {
+  return (n->isText() && !hasContent(n->data())) || n->is(Tag::Br);
+}
+
+bool Parser::isPhrasingContent(Node* n, bool deep) {
+  if (n->isText() || n->isComment()) return true;
+  if (!n->isElement()) return false;
+  if (n->is(Tag::Math) || n->is(Tag::Svg)) return true;
+  if (!isPhrasingTag(n->tag)) return false;
+  if (!deep) return true;
+  // Deep: every node of the subtree must be phrasing; "math" and "svg" end the descent.
+  for (Node* c = nextInTree(n, n); c;) {
+    if (c->isText() || c->isComment()) {
+      c = nextInTree(c, n);
+    } else if (c->is(Tag::Math) || c->is(Tag::Svg)) {
+      c = nextSkippingChildren(c, n);
+    } else if (c->isElement() && isPhrasingTag(c->tag)) {
+      c = nextInTree(c, n);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Parser::hasChildBlockElement(Node* n) {
+  for (Node* c = nextInTree(n, n); c; c = nextInTree(c, n))
+    if (c->isElement() && isBlockLevelTag(c->tag)) return true;
+  return false;
+}
+
+bool Parser::hasSingleTagInsideElement(Node* n, Tag tag) {
+  bool seen = false;
+  for (Node* c = n->firstChild; c; c = c->nextSibling) {
+    if (c->isText()) {
+      if (hasContent(c->data())) return false;
+    } else if (c->isElement()) {
+      if (seen || c->tag != tag) return false;
+      seen = true;
+    }
+  }
+  return seen;
+}
+
+bool Parser::isElementWithoutContent(Node* n) {
+  if (!n->isElement()) return false;
+  for (Node* c = n->firstChild; c; c = c->nextSibling) {
+    if (c->isText() && hasContent(c->data())) return false;
+    if (c->isElement() && !c->is(Tag::Br) && !c->is(Tag::Hr)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document-order walk
+
+Node* Parser::getNextNode(Node* n, bool skip) {
+  if (!skip)
+    if (Node* child = n->firstElementChild()) return child;
+  for (Node* up = n; up; up = up->parent)
+    if (Node* sibling = up->nextElementSibling()) return sibling;
+  return nullptr;
+}
+
+Node* Parser::removeAndGetNext(Node* n) {
+  Node* next = getNextNode(n, true);
+  if (n->parent) platform::html::detach(n);
+  return next;
+}
+
+}  // namespace lucidra

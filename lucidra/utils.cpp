@@ -1,0 +1,182 @@
+// Text measures: whitespace, commas, UTF-8 decoding, character counting.
+#include "lucidra/utils.h"
+
+#include <array>
+
+#include "lucidra/patterns/patterns.h"
+
+namespace lucidra {
+
+using platform::html::nextInTree;
+using platform::html::Tag;
+
+bool isUnicodeSpace(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+bool isComma(char32_t c) {
+  switch (c) {
+    case 0x002C: case 0x060C: case 0x2E32: case 0x2E34: case 0x2E41: case 0xFE10: case 0xFE11:
+    case 0xFE50: case 0xFF0C:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t decodeRune(std::string_view s, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  const size_t left = s.size() - i;
+  const auto cont = [&](size_t k) { return k < left && (byte(i + k) & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
+    char32_t c = (char32_t(b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+    i += 2;
+    return c;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
+    char32_t c = (char32_t(b0 & 0x0F) << 12) | (char32_t(byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {  // no overlong forms, no surrogates
+      i += 3;
+      return c;
+    }
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+    char32_t c = (char32_t(b0 & 0x07) << 18) | (char32_t(byte(i + 1) & 0x3F) << 12) |
+                 (char32_t(byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      i += 4;
+      return c;
+    }
+  }
+  ++i;
+  return 0xFFFD;
+}
+
+std::string_view trimSpace(std::string_view s) {
+  size_t begin = 0;
+  while (begin < s.size()) {
+    size_t next = begin;
+    if (!isUnicodeSpace(decodeRune(s, next))) break;
+    begin = next;
+  }
+  // From the end, a code point at a time: its first byte is the nearest byte (at most three
+  // back) that is not a continuation byte. Forward decoding starts a code point at every
+  // such byte too, so when the bytes from there do not decode to exactly one code point
+  // ending here, the text ends in a stray byte, which is not whitespace.
+  size_t end = s.size();
+  while (end > begin) {
+    size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+      --start;
+    size_t k = start;
+    char32_t c = decodeRune(s, k);
+    if (k != end || !isUnicodeSpace(c)) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+void charCounter::CountText(std::string_view text) {
+  for (size_t i = 0; i < text.size();) Count(decodeRune(text, i));
+}
+
+charsAndCommas countCharsAndCommas(const Node* n) {
+  charCounter counter;
+  charsAndCommas out;
+  for (const Node* c = n; c; c = nextInTree(c, n)) {
+    if (!c->isText()) continue;
+    std::string_view text = c->data();
+    for (size_t i = 0; i < text.size();) {
+      char32_t r = decodeRune(text, i);
+      counter.Count(r);
+      if (isComma(r)) ++out.commas;
+    }
+  }
+  out.chars = counter.Total;
+  return out;
+}
+
+bool hasContent(std::string_view text) {
+  for (size_t i = 0; i < text.size();)
+    if (!isUnicodeSpace(decodeRune(text, i))) return true;
+  return false;
+}
+
+bool hasTextContent(const Node* n) {
+  for (const Node* c = n; c; c = nextInTree(c, n))
+    if (c->isText() && hasContent(c->data())) return true;
+  return false;
+}
+
+std::string normalizeWhitespace(std::string_view text) {
+  return patterns::NormalizeSpaces(trimSpace(text));
+}
+
+double getLinkDensityCoefficient(const Node* a) {
+  std::string_view href = trimSpace(a->attr("href"));
+  return (href.size() > 1 && href[0] == '#') ? 0.3 : 1.0;
+}
+
+std::string getClassName(const Node* n) {
+  std::string_view raw = trimSpace(n->attr("class"));
+  std::string out;
+  out.reserve(raw.size());
+  bool inSpace = false;
+  for (size_t i = 0; i < raw.size();) {
+    size_t start = i;
+    if (isUnicodeSpace(decodeRune(raw, i))) {
+      inSpace = true;
+      continue;
+    }
+    if (inSpace) out.push_back(' ');
+    inSpace = false;
+    out.append(raw.data() + start, i - start);
+  }
+  return out;
+}
+
+std::string_view getId(const Node* n) { return trimSpace(n->attr("id")); }
+
+namespace {
+
+using TagSet = std::array<bool, static_cast<size_t>(Tag::Count_)>;
+
+constexpr TagSet makeTagSet(std::initializer_list<Tag> tags) {
+  TagSet set{};
+  for (Tag t : tags) set[static_cast<size_t>(t)] = true;
+  return set;
+}
+
+constexpr TagSet kBlockLevelTags = makeTagSet({Tag::Blockquote, Tag::Dl, Tag::Div, Tag::Img, Tag::Ol,
+                                               Tag::P, Tag::Pre, Tag::Table, Tag::Ul, Tag::Select});
+
+constexpr TagSet kPhrasingTags = makeTagSet(
+    {Tag::A,      Tag::Abbr,     Tag::Acronym,  Tag::Area,   Tag::Audio,  Tag::B,        Tag::Bdi,
+     Tag::Bdo,    Tag::Big,      Tag::Blink,    Tag::Br,     Tag::Button, Tag::Canvas,   Tag::Cite,
+     Tag::Code,   Tag::Data,     Tag::Datalist, Tag::Del,    Tag::Dfn,    Tag::Em,       Tag::Embed,
+     Tag::Font,   Tag::I,        Tag::Img,      Tag::Input,  Tag::Ins,    Tag::Kbd,      Tag::Label,
+     Tag::Link,   Tag::Map,      Tag::Mark,     Tag::Marquee, Tag::Meta,  Tag::Meter,    Tag::Noscript,
+     Tag::Object, Tag::Output,   Tag::Progress, Tag::Q,      Tag::Ruby,   Tag::S,        Tag::Samp,
+     Tag::Script, Tag::Select,   Tag::Slot,     Tag::Small,  Tag::Span,   Tag::Strike,   Tag::Strong,
+     Tag::Sub,    Tag::Sup,      Tag::Template, Tag::Textarea, Tag::Time, Tag::Tt,       Tag::U,
+     Tag::Var,    Tag::Wbr});
+
+}  // namespace
+
+bool isBlockLevelTag(Tag t) { return kBlockLevelTags[static_cast<size_t>(t)]; }
+bool isPhrasingTag(Tag t) { return kPhrasingTags[static_cast<size_t>(t)]; }
+
+}  // namespace lucidra
