@@ -1,0 +1,176 @@
+// The metadata record: meta elements read into normalised keys, each field chosen from its
+// sources in order, and the small judgements about favicons and author lines.
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "lucidra/parser.h"
+#include "lucidra/patterns/patterns.h"
+#include "lucidra/traverse.h"
+#include "lucidra/utils.h"
+#include "platform/html/entities.h"
+
+namespace lucidra {
+namespace {
+
+using metaValues = std::map<std::string, std::string, std::less<>>;
+
+// Lower case (ASCII: no key of interest has another letter) without any whitespace;
+// optionally with every "." turned into ":".
+std::string metaKey(std::string_view raw, bool dotsToColons) {
+  std::string key;
+  key.reserve(raw.size());
+  for (size_t i = 0; i < raw.size();) {
+    size_t start = i;
+    char32_t c = decodeRune(raw, i);
+    if (isUnicodeSpace(c)) continue;
+    if (c >= 'A' && c <= 'Z') {
+      key.push_back(static_cast<char>(c + ('a' - 'A')));
+    } else if (c == '.' && dotsToColons) {
+      key.push_back(':');
+    } else {
+      key.append(raw.substr(start, i - start));
+    }
+  }
+  return key;
+}
+
+// Every non-overlapping match of the meta-property pattern names a key ('blog:title'
+// yields "og:title", 'og:title twitter:title' yields both). True when a key was stored.
+bool storePropertyKeys(std::string_view property, std::string_view content, metaValues& values) {
+  const re2::RE2& re = patterns::compiled().metaProperty;
+  bool stored = false;
+  size_t pos = 0;
+  re2::StringPiece text(property.data(), property.size());
+  re2::StringPiece match;
+  while (pos <= property.size() && re.Match(text, pos, property.size(), re2::RE2::UNANCHORED, &match, 1)) {
+    values[metaKey(std::string_view(match), false)] = std::string(trimSpace(content));
+    stored = true;
+    size_t end = static_cast<size_t>(match.data() - property.data()) + match.size();
+    pos = match.empty() ? end + 1 : end;
+  }
+  return stored;
+}
+
+metaValues readMetaValues(const Node* doc) {
+  metaValues values;
+  for (Node* meta : getAllNodesWithTag(doc, {Tag::Meta})) {
+    std::string_view content = meta->attr("content");
+    if (content.empty()) continue;
+    std::string_view name = meta->attr("name");
+    std::string_view property = meta->attr("property");
+    bool stored = !property.empty() && storePropertyKeys(property, content, values);
+    if (!stored && !name.empty() && re2::RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), patterns::compiled().metaName)) {
+      values[metaKey(name, true)] = std::string(trimSpace(content));
+    }
+  }
+  return values;
+}
+
+// The first non-empty value among the sources; "jsonld:" names a key of the JSON-LD record.
+std::string firstOf(std::initializer_list<std::string_view> sources, const metaValues& values,
+                    const std::optional<jsonLDRecord>& jsonLD) {
+  constexpr std::string_view kJSONLD = "jsonld:";
+  for (std::string_view src : sources) {
+    if (src.starts_with(kJSONLD)) {
+      if (!jsonLD) continue;
+      auto it = jsonLD->find(std::string(src.substr(kJSONLD.size())));
+      if (it != jsonLD->end() && !it->second.empty()) return it->second;
+      continue;
+    }
+    auto it = values.find(src);
+    if (it != values.end() && !it->second.empty()) return it->second;
+  }
+  return {};
+}
+
+// A decimal number; values beyond the range saturate.
+int64_t parseSize(std::string_view digits) {
+  int64_t v = 0;
+  for (char c : digits) {
+    int d = c - '0';
+    if (v > (std::numeric_limits<int64_t>::max() - d) / 10) return std::numeric_limits<int64_t>::max();
+    v = v * 10 + d;
+  }
+  return v;
+}
+
+// The icon size from the first "NxN" match with equal numbers, in sizes, then in href.
+int64_t iconSize(std::string_view sizes, std::string_view href) {
+  const re2::RE2& re = patterns::compiled().squareSize;
+  for (std::string_view text : {sizes, href}) {
+    re2::StringPiece w, h;
+    if (re2::RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), re, &w, &h) && w == h) {
+      return parseSize(std::string_view(w));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jsonLD) {
+  metaValues values = readMetaValues(doc);
+  metadataRecord md;
+
+  md["title"] = firstOf({"jsonld:title", "dc:title", "dcterm:title", "og:title", "weibo:article:title",
+                         "weibo:webpage:title", "title", "twitter:title", "parsely-title"},
+                        values, jsonLD);
+  if (md["title"].empty()) md["title"] = getArticleTitle();
+
+  md["byline"] = firstOf({"jsonld:byline", "dc:creator", "dcterm:creator", "author", "parsely-author"}, values,
+                         jsonLD);
+  if (md["byline"].empty()) {
+    // "article:author" often holds a profile URL rather than a name.
+    std::string author = firstOf({"article:author"}, values, jsonLD);
+    if (!platform::url::parseRequestURI(author).ok()) md["byline"] = author;
+  }
+
+  md["excerpt"] = firstOf({"jsonld:excerpt", "dc:description", "dcterm:description", "og:description",
+                           "weibo:article:description", "weibo:webpage:description", "description",
+                           "twitter:description"},
+                          values, jsonLD);
+  md["siteName"] = firstOf({"jsonld:siteName", "og:site_name"}, values, jsonLD);
+  md["image"] = firstOf({"og:image", "image", "twitter:image"}, values, jsonLD);
+  md["favicon"] = getArticleFavicon();
+  // Keys such as "dcterms.created", "weibo:article:create_at" or a JSON-LD "dateModified"
+  // are not listed: the key formation above can never produce them.
+  md["publishedTime"] = firstOf({"jsonld:datePublished", "article:published_time", "parsely-pub-date"}, values,
+                                jsonLD);
+  md["modifiedTime"] = firstOf({"article:modified_time"}, values, jsonLD);
+
+  // The parser decoded references in attribute values once; pages often encode twice.
+  for (const char* key : {"title", "byline", "excerpt", "siteName", "publishedTime", "modifiedTime"}) {
+    md[key] = platform::html::unescapeHtml(md[key]);
+  }
+  return md;
+}
+
+std::string Parser::getArticleFavicon() {
+  std::string_view chosen;
+  int64_t chosenSize = -1;
+  for (Node* link : getAllNodesWithTag(doc, {Tag::Link})) {
+    std::string_view rel = trimSpace(link->attr("rel"));
+    std::string_view type = trimSpace(link->attr("type"));
+    std::string_view href = trimSpace(link->attr("href"));
+    std::string_view sizes = trimSpace(link->attr("sizes"));
+    if (href.empty() || rel.find("icon") == std::string_view::npos) continue;
+    if (type != "image/png" && href.find(".png") == std::string_view::npos) continue;
+    int64_t size = iconSize(sizes, href);
+    if (size > chosenSize) {
+      chosen = href;
+      chosenSize = size;
+    }
+  }
+  if (chosenSize < 0) return {};
+  return toAbsoluteURI(chosen, documentURL ? &*documentURL : nullptr);
+}
+
+bool Parser::isValidByline(Node* n, std::string_view matchString) {
+  return n->attr("rel") == "author" || n->attr("itemprop").find("author") != std::string_view::npos ||
+         patterns::IsByline(matchString);
+}
+
+}  // namespace lucidra

@@ -1,0 +1,98 @@
+// The article title from the page's own title element and headings, and the test for a
+// heading that merely repeats that title.
+#include <string>
+#include <string_view>
+
+#include "lucidra/parser.h"
+#include "lucidra/patterns/patterns.h"
+#include "lucidra/text_similarity.h"
+#include "lucidra/traverse.h"
+#include "lucidra/utils.h"
+
+namespace lucidra {
+namespace {
+
+// Maximal runs of non-whitespace characters.
+size_t wordCount(std::string_view s) {
+  size_t words = 0;
+  bool inWord = false;
+  for (size_t i = 0; i < s.size();) {
+    bool space = isUnicodeSpace(decodeRune(s, i));
+    if (!space && !inWord) ++words;
+    inWord = !space;
+  }
+  return words;
+}
+
+size_t codePointCount(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++n) decodeRune(s, i);
+  return n;
+}
+
+std::string replaceAll(std::string s, const re2::RE2& re, std::string_view rewrite) {
+  re2::RE2::GlobalReplace(&s, re, re2::StringPiece(rewrite.data(), rewrite.size()));
+  return s;
+}
+
+}  // namespace
+
+std::string Parser::getArticleTitle() {
+  const auto& pats = patterns::compiled();
+  std::string fullTitle;
+  if (Node* title = getElementByTagName(doc, Tag::Title)) fullTitle = getInnerText(title, true);
+
+  std::string candidate = fullTitle;
+  bool hierarchical = false;
+
+  if (re2::RE2::PartialMatch(fullTitle, pats.titleSeparator)) {
+    // "Article Title | Site": keep the part before the last separator, or, when that is
+    // too short to be a title, the part after the first one.
+    hierarchical = re2::RE2::PartialMatch(fullTitle, pats.hierarchicalSeparator);
+    candidate = replaceAll(fullTitle, pats.headBeforeLastSeparator, "\\1");
+    if (wordCount(candidate) < 3) candidate = replaceAll(fullTitle, pats.tailAfterFirstSeparator, "\\1");
+  } else if (fullTitle.find(": ") != std::string::npos) {
+    // "Site: Article Title", unless a heading shows the whole text is the title.
+    bool headingMatches = false;
+    std::string_view trimmedTitle = trimSpace(fullTitle);
+    for (Node* h : getAllNodesWithTag(doc, {Tag::H1, Tag::H2})) {
+      if (trimSpace(platform::html::textContent(h)) == trimmedTitle) {
+        headingMatches = true;
+        break;
+      }
+    }
+    if (!headingMatches) {
+      candidate = fullTitle.substr(fullTitle.rfind(':') + 1);
+      size_t firstColon = fullTitle.find(':');
+      if (wordCount(candidate) < 3) {
+        candidate = fullTitle.substr(firstColon + 1);
+      } else if (wordCount(std::string_view(fullTitle).substr(0, firstColon)) > 5) {
+        candidate = fullTitle;
+      }
+    }
+  } else {
+    size_t length = codePointCount(fullTitle);
+    if (length > 150 || length < 15) {
+      std::vector<Node*> h1s = getAllNodesWithTag(doc, {Tag::H1});
+      if (h1s.size() == 1) candidate = getInnerText(h1s[0], true);
+    }
+  }
+
+  candidate = normalizeWhitespace(candidate);
+  // A short candidate only replaces the page title when the title was cut at a
+  // hierarchical separator and exactly one word was lost.
+  size_t candidateWords = wordCount(candidate);
+  if (candidateWords <= 4) {
+    size_t titleWords = wordCount(replaceAll(fullTitle, pats.separatorRun, ""));
+    if (!hierarchical || candidateWords + 1 != titleWords) return fullTitle;
+  }
+  return candidate;
+}
+
+bool Parser::headerDuplicatesTitle(Node* n) {
+  if (!n->is(Tag::H1) && !n->is(Tag::H2)) return false;
+  std::string heading = getInnerText(n, false);
+  return textSimilarity(articleTitle, heading) > 0.75;
+}
+
+}  // namespace lucidra
