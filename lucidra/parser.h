@@ -150,6 +150,10 @@ Parser NewParser();
 
 // The front end's entry: a fresh Parser runs Parse. pageURL may be null.
 platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL);
+// The same under a run deadline: the extraction stops with "context deadline exceeded"
+// once it passes.
+platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL,
+                                     const platform::Deadline& deadline);
 
 // toAbsoluteURI: the resolution rule for references (base may be null).
 std::string toAbsoluteURI(std::string_view ref, const platform::url::URL* base);
