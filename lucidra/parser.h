@@ -141,7 +141,7 @@ class Parser {
   void clearLucidraAttr(Node* n);
 
  private:
-  platform::DeadlineTicker ticker_{nullptr};
+  uint32_t deadlineTicks_ = 0;  // calls since the clock was last read
   bool deadlineHit_ = false;
 };
 
