@@ -1,0 +1,53 @@
+#include "platform/html/entities.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::html {
+namespace {
+
+TEST(Entities, TableIsComplete) {
+  EXPECT_EQ(namedReferenceCount(), 2231u);
+  // Every name must be found as its own longest match (catches an unsorted table).
+  for (std::string_view name : {"AElig", "AElig;", "amp", "amp;", "zwnj;", "Aacute;", "NotNestedGreaterGreater;"}) {
+    const NamedReference* ref = matchNamedReference(name);
+    ASSERT_NE(ref, nullptr) << name;
+    EXPECT_EQ(ref->name, name);
+  }
+}
+
+TEST(Entities, LongestPrefixMatch) {
+  struct Case {
+    std::string_view text;
+    std::string_view name;  // "" = no match
+  } cases[] = {
+      {"notin;x", "notin;"}, {"notit;", "not"}, {"not", "not"},    {"no", ""},
+      {"ampamp", "amp"},     {"amp;", "amp;"},  {"Amp", ""},       {"AMP;", "AMP;"},
+      {"copy=2", "copy"},    {"xyz", ""},       {"", ""},          {"lt", "lt"},
+  };
+  for (const Case& c : cases) {
+    const NamedReference* ref = matchNamedReference(c.text);
+    EXPECT_EQ(ref ? ref->name : std::string_view(), c.name) << c.text;
+  }
+  EXPECT_EQ(matchNamedReference("NotEqualTilde;")->replacement, "\xE2\x89\x82\xCC\xB8");  // two code points
+}
+
+TEST(Entities, UnescapeHtml) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"Tom &amp; Jerry", "Tom & Jerry"},
+      {"&lt;b&gt; &quot;x&quot; &#39;y&#x27;", "<b> \"x\" 'y'"},
+      {"&copy 2024 &notin; &notit;", "\xC2\xA9 2024 \xE2\x88\x89 \xC2\xACit;"},
+      {"a=1&b=2 & &; &#; &#x;", "a=1&b=2 & &; &#; &#x;"},
+      {"&#0;&#x80;&#150;&#xD800;&#x110000;&#99999999999999999999", "\xEF\xBF\xBD\xE2\x82\xAC\xE2\x80\x93\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"&#x1F600;&#128512", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+      {"&#x81;", "\xC2\x81"},
+      {"no references", "no references"},
+      {"trailing &", "trailing &"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unescapeHtml(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace platform::html
