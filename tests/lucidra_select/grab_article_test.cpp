@@ -1,0 +1,147 @@
+// grabArticle: passes on copies, content assembly with the sibling rules, the page element
+// and the retries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace lucidra::testing {
+namespace {
+
+using platform::html::Tag;
+
+std::string prose(size_t n, size_t commas) {
+  std::string s;
+  size_t chunk = commas ? n / commas : n;
+  for (size_t i = 0; i < commas; ++i) s += std::string(chunk - 1, 'a') + ",";
+  s += std::string(n - s.size(), 'a');
+  return s;
+}
+
+// Ids of the element children of n, in order.
+std::string childIds(const Node* n) {
+  std::string out;
+  for (Node* c = n->firstElementChild(); c; c = c->nextElementSibling()) {
+    if (!out.empty()) out += ' ';
+    out += std::string(c->name()) + "#" + std::string(c->attr("id"));
+  }
+  return out;
+}
+
+TEST(GrabArticle, NoBodyGivesNothing) {
+  auto arena = std::make_shared<platform::html::Arena>();
+  Node* doc = platform::html::createDocument(*arena);
+  platform::html::appendChild(doc, platform::html::createElement(*arena, Tag::Html));
+  Parser p;
+  p.doc = doc;
+  p.docArena = arena;
+  auto log = capture(p);
+  EXPECT_EQ(p.grabArticle(), nullptr);
+  EXPECT_TRUE(p.attempts.empty());
+  ASSERT_EQ(log->records.size(), 1u);
+  EXPECT_EQ(log->records[0].msg, "no body found in document");
+  EXPECT_EQ(log->records[0].level, platform::log::Level::Error);
+}
+
+TEST(GrabArticle, LongEnoughFirstPassEndsAtOnce) {
+  Page page("<html><body><x-a id=a><p id=p>" + prose(600, 6) + "</p></x-a></body></html>");
+  const std::string before = outer(page.doc.root);
+  Node* content = page.parser.grabArticle();
+  ASSERT_NE(content, nullptr);
+  EXPECT_TRUE(page.parser.attempts.empty());
+  EXPECT_TRUE(page.parser.flagStripUnlikelys && page.parser.flagWeightClasses && page.parser.flagCleanConditionally);
+  // A new page element holds the kept top candidate, renamed to a div.
+  Node* pageEl = content->firstChild;
+  ASSERT_NE(pageEl, nullptr);
+  EXPECT_EQ(content->lastChild, pageEl);
+  EXPECT_EQ(pageEl->attrs().size(), 2u);
+  EXPECT_EQ(pageEl->attrs()[0].key, "id");
+  EXPECT_EQ(pageEl->attrs()[0].value, "lucidra-page-1");
+  EXPECT_EQ(pageEl->attrs()[1].key, "class");
+  EXPECT_EQ(pageEl->attrs()[1].value, "page");
+  EXPECT_EQ(childIds(pageEl), "div#a");
+  EXPECT_EQ(outer(page.doc.root), before);  // the Parser's document is untouched
+}
+
+TEST(GrabArticle, FourShortPassesTakeTheLongestEarliest) {
+  // Pass 1 strips the sidebar; passes 2 to 4 keep it and tie: pass 2 wins.
+  Page page("<html><body><div class=sidebar><p>Some words here.</p></div><p>Main text that is short.</p></body></html>");
+  auto log = capture(page.parser);
+  Node* content = page.parser.grabArticle();
+  ASSERT_NE(content, nullptr);
+  EXPECT_FALSE(page.parser.flagStripUnlikelys || page.parser.flagWeightClasses || page.parser.flagCleanConditionally);
+  ASSERT_EQ(page.parser.attempts.size(), 4u);
+  ASSERT_EQ(page.parser.passArenas.size(), 4u);
+  EXPECT_EQ(content, page.parser.attempts[0].articleContent);
+  EXPECT_EQ(content->arena, page.parser.passArenas[1].get());
+  EXPECT_EQ(page.parser.attempts[0].textLength, 40);
+  EXPECT_EQ(page.parser.attempts[3].textLength, 24);  // pass 1, last after the stable sort
+
+  std::vector<std::string> info;
+  for (const auto& r : log->records)
+    if (r.level == platform::log::Level::Info && r.msg != "determined the content container") info.push_back(r.msg);
+  std::vector<std::string> expected = {
+      "parsed article length is too short", "attempting another pass with stripUnlikelys disabled",
+      "parsed article length is too short", "attempting another pass with weight classes disabled",
+      "parsed article length is too short", "attempting another pass with cleanConditionally disabled",
+      "parsed article length is too short", "using results of the attempt that yielded the longest text"};
+  EXPECT_EQ(info, expected);
+  const Record* last = &log->records.back();
+  EXPECT_EQ(last->attr("pass"), "4");
+  EXPECT_EQ(last->attr("textLength"), "40");
+
+  // The wrapping div was created by candidate selection and carries the page marks.
+  Node* pageEl = content->firstElementChild();
+  EXPECT_EQ(pageEl->attr("id"), "lucidra-page-1");
+  EXPECT_EQ(pageEl->attr("class"), "page");
+  EXPECT_EQ(content->firstChild, content->lastChild);
+}
+
+TEST(GrabArticle, NothingWhenEveryPassIsEmpty) {
+  Page page("<html><body></body></html>");
+  EXPECT_EQ(page.parser.grabArticle(), nullptr);
+  EXPECT_EQ(page.parser.attempts.size(), 4u);
+}
+
+TEST(GrabArticle, MinTextLengthZeroAcceptsTheFirstPass) {
+  Page page("<html><body></body></html>");
+  page.parser.MinTextLength = 0;
+  Node* content = page.parser.grabArticle();
+  ASSERT_NE(content, nullptr);
+  EXPECT_TRUE(page.parser.attempts.empty());
+  EXPECT_EQ(content->firstElementChild()->attr("id"), "lucidra-page-1");
+}
+
+TEST(GrabArticle, SiblingRules) {
+  // top scores 100 (four paragraphs of 25): threshold 20, class bonus 20; wrap stays below.
+  const std::string big = "<p>" + prose(1000, 20) + "</p>";
+  const std::string small = "<p>" + prose(30, 4) + "</p>";  // scores 6
+  Page page("<html><body><x-a id=wrap>"
+            "<x-a id=top class=zzz>" + big + big + big + big + "</x-a>"
+            "<p id=s80>" + std::string(80, 'x') + "</p>"
+            "<p id=s81>" + std::string(64, 'x') + " <a href=/l>" + std::string(16, 'y') + "</a></p>"
+            "<p id=prose>" + std::string(39, 'x') + ".</p>"
+            "<p id=proselink>" + std::string(38, 'x') + "<a href=/l>y</a>.</p>"
+            "<span id=sp>" + big + "</span>"
+            "<article id=sec>" + big + "</article>"
+            "<x-a id=cls class=zzz>" + small + "</x-a>"
+            "<x-a id=nocls>" + small + "</x-a>"
+            "</x-a></body></html>");
+  page.parser.MinTextLength = 0;
+  auto log = capture(page.parser);
+  Node* content = page.parser.grabArticle();
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(childIds(content->firstChild), "div#top p#s81 p#prose div#sp article#sec div#cls");
+  int converted = 0;
+  for (const auto& r : log->records) converted += r.msg == "converting node into a div";
+  EXPECT_EQ(converted, 3);
+  const Record* r = log->find("determined the content container");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->attr("score"), "100");
+  EXPECT_EQ(r->attr("xpath"), "html[1]/body[1]/x-a[1]/x-a[1]");
+}
+
+}  // namespace
+}  // namespace lucidra::testing
