@@ -1,0 +1,63 @@
+#!/bin/bash
+# Differential test of the HTML parser: every corpus page and a table of tricky snippets
+# are parsed by html-tree-dump and by parse5 (scripting enabled); the tree dumps must be
+# identical.  Usage: tests/parse5_diff.test.sh <build-dir>
+set -euo pipefail
+
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$(cd "${1:?usage: parse5_diff.test.sh <build-dir>}" && pwd)"
+PAGES="$REPO/../shared/corpus/pages"
+DIFFTEST="$REPO/tests/difftest"
+TOOL="$BUILD/html-tree-dump"
+SHOW_DIFFS=3
+
+if [[ ! -x "$TOOL" ]]; then
+  echo "missing $TOOL (build the html-tree-dump target)" >&2
+  exit 1
+fi
+if [[ ! -d "$DIFFTEST/node_modules/parse5" ]]; then
+  (cd "$DIFFTEST" && npm ci --no-audit --no-fund --loglevel=error) >&2
+fi
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/in" "$WORK/ref" "$WORK/ours"
+
+if [[ -d "$PAGES" ]]; then
+  for page in "$PAGES"/*; do
+    ln -s "$page" "$WORK/in/page-$(basename "$page")"
+  done
+else
+  echo "warning: no corpus at $PAGES; snippets only" >&2
+fi
+node "$DIFFTEST/snippets.js" "$WORK/in"
+node "$DIFFTEST/dump.js" "$WORK/ref" "$WORK"/in/*
+
+total=0
+same=0
+different=()
+for input in "$WORK"/in/*; do
+  name="$(basename "$input")"
+  total=$((total + 1))
+  if ! "$TOOL" < "$input" > "$WORK/ours/$name.dump"; then
+    echo "html-tree-dump failed on $name" >&2
+    different+=("$name")
+    continue
+  fi
+  if cmp -s "$WORK/ref/$name.dump" "$WORK/ours/$name.dump"; then
+    same=$((same + 1))
+  else
+    different+=("$name")
+  fi
+done
+
+echo "parse5 agreement: $same/$total identical"
+if ((${#different[@]} == 0)); then
+  exit 0
+fi
+echo "differing inputs (${#different[@]}): ${different[*]}"
+for name in "${different[@]:0:$SHOW_DIFFS}"; do
+  echo "==== $name (--- parse5, +++ ours)"
+  diff -u "$WORK/ref/$name.dump" "$WORK/ours/$name.dump" | head -n 60 || true
+done
+exit 1
