@@ -123,3 +123,27 @@ TEST(CharsetDetection, PicksTheLikelyCharset) {
 }
 
 }  // namespace
+
+#include "platform/encoding/quote.h"
+
+namespace {
+
+TEST(Quote, EscapesLikeAGoLiteral) {
+  struct Case {
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"yes", R"("yes")"},
+      {"", R"("")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\t\r\a\b\f\v", R"("\n\t\r\a\b\f\v")"},
+      {std::string("\x01\x7F\0", 3), R"("\x01\x7f\x00")"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+      {"\xC2\xA0\xC2\xAD", R"("\u00a0\u00ad")"},
+      {"\xF3\xA0\x80\x81", R"("\U000e0001")"},
+      {"a\xFF\xE2\x82", R"("a\xff\xe2\x82")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::encoding::quote(c.in), c.out);
+}
+
+}  // namespace

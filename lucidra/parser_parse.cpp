@@ -1,0 +1,118 @@
+// The engine's run: decoding the page bytes, parsing them, and the passes in their order.
+#include <memory>
+
+#include "lucidra/parser.h"
+#include "platform/encoding/detect.h"
+#include "platform/encoding/encoding.h"
+#include "platform/encoding/normalize.h"
+#include "platform/html/parser.h"
+
+namespace lucidra {
+namespace {
+
+namespace enc = platform::encoding;
+
+// The page's text as UTF-8. The bytes alone decide the charset: the page's own
+// declarations are not consulted.
+platform::Result<std::string> decodePage(std::string_view input) {
+  // Nothing to detect in an empty input; it decodes to an empty text.
+  if (input.empty()) return std::string();
+  auto detected = enc::detectCharset(input);
+  if (!detected.ok()) return platform::Error("failed to parse input: " + detected.error().message);
+  // Names that are no label of the Encoding Standard (UTF-32, the IBM charsets) fall back
+  // to UTF-8.
+  std::string_view encoding = enc::lookup(*detected);
+  if (encoding.empty()) encoding = "UTF-8";
+  auto text = enc::decode(input, encoding);
+  if (!text.ok()) return platform::Error("failed to parse input: " + text.error().message);
+  return enc::normalizeWithoutSoftHyphens(*text);
+}
+
+// Every arena of the run stays alive as long as the Article: the content may hold nodes
+// of the document and of any pass copy.
+std::shared_ptr<platform::html::Arena> keepArenas(const Parser& p, const Node* node) {
+  auto all = std::make_shared<std::vector<std::shared_ptr<platform::html::Arena>>>(p.passArenas);
+  all->push_back(p.docArena);
+  platform::html::Arena* owner = node && node->arena ? node->arena : p.docArena.get();
+  return std::shared_ptr<platform::html::Arena>(all, owner);
+}
+
+std::string metadataText(const metadataRecord& m, const char* key) {
+  auto it = m.find(key);
+  return it == m.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+platform::Result<Article> Parser::Parse(std::string_view input, const platform::url::URL* pageURL) {
+  auto text = decodePage(input);
+  if (!text.ok()) return text.error();
+  if (Deadline.passed()) return platform::deadlineExceeded();
+  platform::html::Document document = platform::html::parseDocument(*text);
+  return ParseAndMutate(std::move(document), pageURL);
+}
+
+platform::Result<Article> Parser::ParseAndMutate(platform::html::Document document, const platform::url::URL* pageURL) {
+  doc = document.root;
+  docArena = std::move(document.arena);
+  documentURL = pageURL ? std::optional<platform::url::URL>(*pageURL) : std::nullopt;
+  articleTitle.clear();
+  articleByline.clear();
+  attempts.clear();
+  passArenas.clear();
+  flagStripUnlikelys = flagWeightClasses = flagCleanConditionally = true;
+  deadlineTicks_ = 0;
+  deadlineHit_ = false;
+
+  if (MaxElements > 0) {
+    auto count = static_cast<int64_t>(platform::html::countElements(doc));
+    if (count > MaxElements) return platform::Error("documents too large: " + std::to_string(count) + " elements");
+  }
+
+  unwrapNoscriptImages(doc);
+  // JSON-LD lives in script elements: it is read before they are removed.
+  std::optional<jsonLDRecord> jsonLD;
+  if (!SkipJSONLD) jsonLD = getJSONLD();
+  removeScripts(doc);
+  prepDocument();
+  if (Deadline.passed()) return platform::deadlineExceeded();
+
+  metadataRecord metadata = getArticleMetadata(jsonLD);
+  articleTitle = metadataText(metadata, "title");
+  articleByline = metadataText(metadata, "byline");
+
+  Node* content = grabArticle();
+  // The passes give up early once the deadline has passed; what they leave is not a result.
+  if (deadlineHit_ || Deadline.passed()) return platform::deadlineExceeded();
+
+  Article article;
+  if (content) {
+    postProcessContent(content);
+    article.Node = content->firstElementChild();
+  }
+  article.Title = articleTitle;
+  article.Byline = articleByline;
+  article.Excerpt = metadataText(metadata, "excerpt");
+  article.SiteName = metadataText(metadata, "siteName");
+  article.Image = metadataText(metadata, "image");
+  article.Favicon = metadataText(metadata, "favicon");
+  article.Language = articleLang;
+  article.PublishedTime = metadataText(metadata, "publishedTime");
+  article.ModifiedTime = metadataText(metadata, "modifiedTime");
+  article.arena = keepArenas(*this, article.Node);
+  return article;
+}
+
+platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL) {
+  Parser p = NewParser();
+  return p.Parse(input, pageURL);
+}
+
+platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL,
+                                     const platform::Deadline& deadline) {
+  Parser p = NewParser();
+  p.Deadline = deadline;
+  return p.Parse(input, pageURL);
+}
+
+}  // namespace lucidra

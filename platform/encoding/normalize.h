@@ -1,0 +1,13 @@
+// Unicode normalisation of decoded page text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::encoding {
+
+// NFD, then every U+00AD SOFT HYPHEN removed, then NFC: characters on both sides of a
+// removed soft hyphen may compose. The input must be valid UTF-8.
+std::string normalizeWithoutSoftHyphens(std::string_view utf8);
+
+}  // namespace platform::encoding
