@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "lucidra/parser.h"
+#include "lucidra/utils.h"
+#include "tests/lucidra_scoring/page_fixture.h"
+
+namespace lucidra {
+namespace {
+
+using platform::html::appendChild;
+using platform::html::createElement;
+using platform::html::createText;
+using testing::Page;
+
+// A div holding the given text nodes side by side (the parser would merge them).
+struct TextNodes {
+  platform::html::Arena arena;
+  Node* div = createElement(arena, Tag::Div);
+  explicit TextNodes(std::initializer_list<std::string_view> texts) {
+    for (auto t : texts) appendChild(div, createText(arena, t));
+  }
+};
+
+TEST(CountCharsAndCommas, CountsAcrossTextNodes) {
+  struct {
+    std::initializer_list<std::string_view> texts;
+    int64_t chars, commas;
+  } cases[] = {
+      {{"  a  b  "}, 3, 0},
+      {{"a\n\n\tb"}, 3, 0},
+      {{"a", "b"}, 2, 0},
+      {{"a ", " b"}, 3, 0},
+      {{"a", " ", "b"}, 3, 0},
+      {{" \t\n\u3000"}, 0, 0},
+      {{"\u00e9"}, 1, 0},
+      {{"x,\uff0c\u060c"}, 4, 3},
+      {{"a\u3001b"}, 3, 0},
+      {{"\xff\xfe"}, 2, 0},  // each stray byte is one character
+      {{}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TextNodes t(c.texts);
+    charsAndCommas got = countCharsAndCommas(t.div);
+    EXPECT_EQ(got.chars, c.chars);
+    EXPECT_EQ(got.commas, c.commas);
+  }
+}
+
+TEST(CountCharsAndCommas, IgnoresCommentsAndCountsScriptText) {
+  Page page("<div id=t>ab<!-- ,,,, --><span>c,d</span><script>x,y</script></div>");
+  charsAndCommas got = countCharsAndCommas(page.byId("t"));
+  EXPECT_EQ(got.chars, 8);
+  EXPECT_EQ(got.commas, 2);
+}
+
+TEST(Whitespace, TrimAndNormalize) {
+  EXPECT_EQ(trimSpace("\u00a0 a b\u3000\n"), "a b");
+  EXPECT_EQ(trimSpace("\u2029"), "");
+  EXPECT_EQ(trimSpace("a\x85"), "a\x85");  // a stray byte is not U+0085
+  EXPECT_EQ(trimSpace("\u200ba\u200b"), "\u200ba\u200b");  // zero width space is no space
+  EXPECT_EQ(normalizeWhitespace("  a \t b\u00a0\u00a0c\n"), "a b\u00a0\u00a0c");
+  EXPECT_TRUE(hasContent(" x "));
+  EXPECT_FALSE(hasContent(" \u00a0\u2003 "));
+}
+
+TEST(InnerText, TrimsOrNormalizes) {
+  Parser p = NewParser();
+  Page page("<div id=t>\n  Hello <b>big</b>\n\n world  </div>");
+  EXPECT_EQ(p.getInnerText(page.byId("t"), false), "Hello big\n\n world");
+  EXPECT_EQ(p.getInnerText(page.byId("t"), true), "Hello big world");
+}
+
+TEST(LinkDensity, WeighsLinksByTheirOwnCounters) {
+  struct {
+    const char* markup;
+    double density;
+  } cases[] = {
+      {"<p id=t><a href='#top'>abcd</a></p>", 0.3},
+      {"<p id=t><a href='  #top '>abcd</a></p>", 0.3},
+      {"<p id=t><a href='#'>abcd</a></p>", 1},
+      {"<p id=t><a>abcd</a></p>", 1},
+      {"<p id=t></p>", 0},
+      {"<p id=t><a href=x></a></p>", 0},
+      {"<p id=t>abcd <a href=x>efghi</a></p>", 0.5},  // 10 characters, 5 in the link
+      {"<a id=t href=x>link text</a>", 1},
+      {"<a id=t href='#x'>link text</a>", 0.3},
+      // the link collapses its own leading space: "x " + "y" is 3 of 3
+      {"<p id=t>x <a href=u> y</a></p>", 1.0 / 3},
+      // an anchor deeper down still counts for the element
+      {"<div id=t>ab<span><a href=u>cd</a></span>ef</div>", 2.0 / 6},
+  };
+  Parser p = NewParser();
+  for (const auto& c : cases) {
+    Page page(c.markup);
+    EXPECT_NEAR(p.getLinkDensity(page.byId("t")), c.density, 1e-12) << c.markup;
+  }
+}
+
+TEST(LinkDensity, NestedAnchorsCountTheirTextOnceInTheInnermost) {
+  // The HTML parser never nests anchors, so build it by hand: a(b a#(cd) e)
+  platform::html::Arena arena;
+  Node* p = createElement(arena, Tag::P);
+  Node* outer = createElement(arena, Tag::A);
+  outer->setAttr("href", "x");
+  Node* inner = createElement(arena, Tag::A);
+  inner->setAttr("href", "#in");
+  appendChild(p, createText(arena, "1234"));
+  appendChild(p, outer);
+  appendChild(outer, createText(arena, "b"));
+  appendChild(outer, inner);
+  appendChild(inner, createText(arena, "cd"));
+  appendChild(outer, createText(arena, "e"));
+  Parser parser = NewParser();
+  // total 8; outer counts "b" and "e" (2) at 1, inner "cd" (2) at 0.3
+  EXPECT_NEAR(parser.getLinkDensity(p), (2 + 2 * 0.3) / 8, 1e-12);
+}
+
+TEST(Visibility, StyleHiddenAndAriaHidden) {
+  struct {
+    const char* markup;
+    bool visible;
+  } cases[] = {
+      {"<div id=t style='DISPLAY : None'></div>", false},
+      {"<div id=t style='color:red;display:\nnone'></div>", false},
+      {"<div id=t style='display:block'></div>", true},
+      {"<div id=t style='visibility: hidden'></div>", false},
+      {"<div id=t style='visibility: collapse'></div>", true},
+      {"<div id=t hidden></div>", false},
+      {"<div id=t aria-hidden=true></div>", false},
+      {"<div id=t aria-hidden=true class='x fallback-image'></div>", true},
+      {"<div id=t aria-hidden=True></div>", true},
+      {"<div id=t aria-hidden=' true'></div>", true},
+      {"<div id=t></div>", true},
+  };
+  Parser p = NewParser();
+  for (const auto& c : cases) {
+    Page page(c.markup);
+    EXPECT_EQ(p.isProbablyVisible(page.byId("t")), c.visible) << c.markup;
+  }
+}
+
+TEST(Structure, PhrasingContent) {
+  struct {
+    const char* markup;
+    bool deep, phrasing;
+  } cases[] = {
+      {"<a id=t href=x><div>x</div></a>", false, true},
+      {"<a id=t href=x><div>x</div></a>", true, false},
+      {"<span id=t><b>x</b><!--c--> y</span>", true, true},
+      {"<span id=t><svg><foreignObject><div></div></foreignObject></svg></span>", true, true},
+      {"<span id=t><math><mi>x</mi></math></span>", true, true},
+      {"<picture id=t></picture>", false, false},
+      {"<video id=t></video>", false, false},
+      {"<section id=t></section>", false, false},
+  };
+  Parser p = NewParser();
+  for (const auto& c : cases) {
+    Page page(c.markup);
+    EXPECT_EQ(p.isPhrasingContent(page.byId("t"), c.deep), c.phrasing) << c.markup << " deep=" << c.deep;
+  }
+  Page page("<div id=t>text<!--c--></div>");
+  EXPECT_TRUE(p.isPhrasingContent(page.byId("t")->firstChild, true));
+  EXPECT_TRUE(p.isPhrasingContent(page.byId("t")->lastChild, false));
+}
+
+TEST(Structure, WrappersEmptyElementsAndBlocks) {
+  struct {
+    const char* markup;
+    bool singleP, withoutContent, childBlock;
+  } cases[] = {
+      {"<div id=t> <!--c--><p>x</p> </div>", true, false, true},
+      {"<div id=t>x<p>y</p></div>", false, false, true},
+      {"<div id=t><p></p><p></p></div>", false, false, true},
+      {"<div id=t></div>", false, true, false},
+      {"<div id=t> <br><hr><!--c--> </div>", false, true, false},
+      {"<div id=t><span></span></div>", false, false, false},
+      {"<div id=t><span><p>x</p></span></div>", false, false, true},
+      {"<div id=t><span>a</span><a href=x>b</a></div>", false, false, false},
+      {"<div id=t><span><img></span></div>", false, false, true},
+  };
+  Parser p = NewParser();
+  for (const auto& c : cases) {
+    Page page(c.markup);
+    Node* t = page.byId("t");
+    EXPECT_EQ(p.hasSingleTagInsideElement(t, Tag::P), c.singleP) << c.markup;
+    EXPECT_EQ(p.isElementWithoutContent(t), c.withoutContent) << c.markup;
+    EXPECT_EQ(p.hasChildBlockElement(t), c.childBlock) << c.markup;
+  }
+  Page page("<div id=t>x</div>");
+  EXPECT_FALSE(p.isElementWithoutContent(page.byId("t")->firstChild));  // a text node
+  EXPECT_TRUE(p.isWhitespace(platform::html::createText(*page.doc.arena, " \u00a0")));
+  EXPECT_TRUE(p.isWhitespace(platform::html::createElement(*page.doc.arena, Tag::Br)));
+  EXPECT_FALSE(p.isWhitespace(platform::html::createElement(*page.doc.arena, Tag::Hr)));
+}
+
+TEST(Measures, HandleAMillionLevelsWithoutRecursion) {
+  platform::html::Arena arena;
+  Node* top = createElement(arena, Tag::Div);
+  Node* deepest = testing::nestedChain(arena, top, Tag::Span, 1'000'000);
+  Node* link = createElement(arena, Tag::A);
+  appendChild(deepest, link);
+  appendChild(link, createText(arena, "a, b"));
+  Parser p = NewParser();
+  EXPECT_EQ(countCharsAndCommas(top).chars, 4);
+  EXPECT_DOUBLE_EQ(p.getLinkDensity(top), 1);
+  EXPECT_TRUE(hasTextContent(top));
+  EXPECT_FALSE(p.hasChildBlockElement(top));
+  EXPECT_TRUE(p.isPhrasingContent(top->firstChild, true));
+  EXPECT_EQ(p.getInnerText(top, true), "a, b");
+}
+
+}  // namespace
+}  // namespace lucidra
