@@ -61,6 +61,9 @@ struct Node {
   NodeKind kind = NodeKind::Element;
   Namespace ns = Namespace::HTML;
   Tag tag = Tag::Other;  // elements only; derived from the name
+  // Bookkeeping of the HTML parser while it builds the tree (which of its lists hold the
+  // element); zero once parsing has finished. Occupies what would be padding.
+  uint32_t parserSlot_ = 0;
 
   Node* parent = nullptr;
   Node* firstChild = nullptr;

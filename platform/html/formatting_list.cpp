@@ -1,0 +1,149 @@
+#include "platform/html/formatting_list.h"
+
+#include <functional>
+
+#include "platform/html/open_elements.h"
+
+namespace platform::html {
+namespace {
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+uint64_t hashText(std::string_view s) { return std::hash<std::string_view>{}(s); }
+
+// Same name, namespace and attributes (in any order).
+bool sameElementShape(const Node* a, const Node* b) {
+  if (a->name() != b->name() || a->ns != b->ns || a->nattrs_ != b->nattrs_) return false;
+  for (const Attribute& x : a->attrs()) {
+    bool found = false;
+    for (const Attribute& y : b->attrs()) {
+      if (x.key == y.key && x.ns == y.ns) {
+        found = x.value == y.value;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint64_t FormattingList::signature(const Node* n) {
+  uint64_t h = mix(hashText(n->name()) + static_cast<uint64_t>(n->ns));
+  for (const Attribute& a : n->attrs())
+    h += mix(hashText(a.key) * 31 + hashText(a.value) + static_cast<uint64_t>(a.ns));
+  return h;
+}
+
+uint64_t FormattingList::nameKey(std::string_view name, uint32_t depth) {
+  return mix(hashText(name) ^ (static_cast<uint64_t>(depth) << 1 | 1));
+}
+
+uint64_t FormattingList::sigKey(uint64_t sig, uint32_t depth) { return mix(sig + depth) << 1; }
+
+void FormattingList::count(const Entry& e, int delta) {
+  for (uint64_t key : {nameKey(e.node->name(), e.depth), sigKey(e.sig, e.depth)}) {
+    uint32_t& c = counts_[key];
+    c += delta;
+    if (c == 0) counts_.erase(key);
+  }
+}
+
+bool FormattingList::contains(const Node* n) const { return (n->parserSlot_ & kFormattingBit) != 0; }
+
+void FormattingList::clear() {
+  for (const Entry& e : entries_)
+    if (e.node) e.node->parserSlot_ &= ~kFormattingBit;
+  entries_.clear();
+  counts_.clear();
+  depth_ = 0;
+}
+
+void FormattingList::pushMarker() {
+  ++depth_;
+  entries_.push_back({nullptr, 0, depth_});
+}
+
+void FormattingList::push(Node* n) {
+  Entry e{n, signature(n), depth_};
+  auto it = counts_.find(sigKey(e.sig, depth_));
+  if (it != counts_.end() && it->second >= 3) {
+    // Noah's Ark: find the earliest of the identical elements of this section.
+    int seen = 0;
+    for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
+      const Entry& o = entries_[i];
+      if (o.sig == e.sig && sameElementShape(o.node, n) && ++seen == 3) {
+        removeAt(static_cast<size_t>(i));
+        break;
+      }
+    }
+  }
+  entries_.push_back(e);
+  n->parserSlot_ |= kFormattingBit;
+  count(e, +1);
+}
+
+void FormattingList::clearToLastMarker() {
+  while (!entries_.empty()) {
+    Entry e = entries_.back();
+    entries_.pop_back();
+    if (!e.node) {
+      --depth_;
+      return;
+    }
+    e.node->parserSlot_ &= ~kFormattingBit;
+    count(e, -1);
+  }
+}
+
+long FormattingList::indexOf(const Node* n) const {
+  if (!contains(n)) return kNone;
+  for (long i = static_cast<long>(entries_.size()) - 1; i >= 0; --i)
+    if (entries_[i].node == n) return i;
+  return kNone;
+}
+
+void FormattingList::removeAt(size_t i) {
+  Entry e = entries_[i];
+  entries_.erase(entries_.begin() + static_cast<long>(i));
+  if (!e.node) return;
+  e.node->parserSlot_ &= ~kFormattingBit;
+  count(e, -1);
+}
+
+void FormattingList::remove(const Node* n) {
+  long i = indexOf(n);
+  if (i != kNone) removeAt(static_cast<size_t>(i));
+}
+
+void FormattingList::replaceAt(size_t i, Node* n) {
+  entries_[i].node->parserSlot_ &= ~kFormattingBit;
+  entries_[i].node = n;
+  n->parserSlot_ |= kFormattingBit;
+}
+
+void FormattingList::insertAt(size_t i, Node* n) {
+  Entry e{n, signature(n), depth_};
+  entries_.insert(entries_.begin() + static_cast<long>(i), e);
+  n->parserSlot_ |= kFormattingBit;
+  count(e, +1);
+}
+
+long FormattingList::lastAfterMarker(std::string_view name) const {
+  if (counts_.find(nameKey(name, depth_)) == counts_.end()) return kNone;
+  for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
+    const Node* n = entries_[i].node;
+    if (n->ns == Namespace::HTML && n->name() == name) return i;
+  }
+  return kNone;
+}
+
+}  // namespace platform::html

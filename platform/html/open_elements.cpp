@@ -1,0 +1,272 @@
+#include "platform/html/open_elements.h"
+
+#include <algorithm>
+
+namespace platform::html {
+namespace {
+
+constexpr size_t kTags = static_cast<size_t>(Tag::Count_);
+
+using TagTable = std::array<bool, kTags>;
+
+TagTable tableOf(std::initializer_list<Tag> tags) {
+  TagTable t{};
+  for (Tag tag : tags) t[static_cast<size_t>(tag)] = true;
+  return t;
+}
+
+const TagTable& htmlSpecial() {
+  static const TagTable t = tableOf({
+      Tag::Address, Tag::Applet, Tag::Area, Tag::Article, Tag::Aside, Tag::Base, Tag::Basefont,
+      Tag::Bgsound, Tag::Blockquote, Tag::Body, Tag::Br, Tag::Button, Tag::Caption, Tag::Center,
+      Tag::Col, Tag::Colgroup, Tag::Dd, Tag::Details, Tag::Dir, Tag::Div, Tag::Dl, Tag::Dt,
+      Tag::Embed, Tag::Fieldset, Tag::Figcaption, Tag::Figure, Tag::Footer, Tag::Form, Tag::Frame,
+      Tag::Frameset, Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6, Tag::Head, Tag::Header,
+      Tag::Hgroup, Tag::Hr, Tag::Html, Tag::Iframe, Tag::Img, Tag::Input, Tag::Keygen, Tag::Li,
+      Tag::Link, Tag::Listing, Tag::Main, Tag::Marquee, Tag::Menu, Tag::Meta, Tag::Nav,
+      Tag::Noembed, Tag::Noframes, Tag::Noscript, Tag::Object, Tag::Ol, Tag::P, Tag::Param,
+      Tag::Plaintext, Tag::Pre, Tag::Script, Tag::Search, Tag::Section, Tag::Select, Tag::Source,
+      Tag::Style, Tag::Summary, Tag::Table, Tag::Tbody, Tag::Td, Tag::Template, Tag::Textarea,
+      Tag::Tfoot, Tag::Th, Tag::Thead, Tag::Title, Tag::Tr, Tag::Track, Tag::Ul, Tag::Wbr,
+      Tag::Xmp});
+  return t;
+}
+
+const TagTable& htmlDefaultBoundary() {
+  static const TagTable t = tableOf({Tag::Applet, Tag::Caption, Tag::Html, Tag::Table, Tag::Td,
+                                     Tag::Th, Tag::Marquee, Tag::Object, Tag::Template});
+  return t;
+}
+
+const TagTable& htmlResetRelevant() {
+  static const TagTable t = tableOf({Tag::Select, Tag::Td, Tag::Th, Tag::Tr, Tag::Tbody, Tag::Thead,
+                                     Tag::Tfoot, Tag::Caption, Tag::Colgroup, Tag::Table,
+                                     Tag::Template, Tag::Head, Tag::Body, Tag::Frameset, Tag::Html});
+  return t;
+}
+
+bool isMathmlBoundary(Tag t) {
+  return t == Tag::Mi || t == Tag::Mo || t == Tag::Mn || t == Tag::Ms || t == Tag::Mtext ||
+         t == Tag::AnnotationXml;
+}
+
+bool isSvgBoundary(Tag t) { return t == Tag::ForeignObject || t == Tag::Desc || t == Tag::Title; }
+
+// Foreign elements that end scopes and count as special.
+bool isForeignBoundary(const Node* n) {
+  if (n->ns == Namespace::MathML) return isMathmlBoundary(n->tag);
+  if (n->ns == Namespace::SVG) return isSvgBoundary(n->tag);
+  return false;
+}
+
+uint32_t groupsOf(const Node* n) {
+  auto bit = [](StackGroup g) { return 1u << static_cast<unsigned>(g); };
+  size_t i = static_cast<size_t>(n->tag);
+  if (n->ns != Namespace::HTML) {
+    return isForeignBoundary(n) ? bit(StackGroup::DefaultBoundary) | bit(StackGroup::Special) |
+                                      bit(StackGroup::SpecialNotADP)
+                                : 0;
+  }
+  uint32_t g = bit(StackGroup::HtmlElement);
+  if (htmlDefaultBoundary()[i]) g |= bit(StackGroup::DefaultBoundary);
+  if (htmlSpecial()[i]) {
+    g |= bit(StackGroup::Special);
+    if (n->tag != Tag::Address && n->tag != Tag::Div && n->tag != Tag::P) g |= bit(StackGroup::SpecialNotADP);
+  }
+  if (htmlResetRelevant()[i]) g |= bit(StackGroup::ResetRelevant);
+  return g;
+}
+
+long topOf(const std::vector<uint32_t>& v) { return v.empty() ? OpenElements::kNone : static_cast<long>(v.back()); }
+
+std::string lowerName(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+}  // namespace
+
+bool isHtml(const Node* n, Tag t) { return n && n->ns == Namespace::HTML && n->tag == t; }
+
+bool isSpecial(const Node* n) {
+  return n->ns == Namespace::HTML ? htmlSpecial()[static_cast<size_t>(n->tag)] : isForeignBoundary(n);
+}
+
+bool isMathmlTextIntegrationPoint(const Node* n) {
+  return n->ns == Namespace::MathML &&
+         (n->tag == Tag::Mi || n->tag == Tag::Mo || n->tag == Tag::Mn || n->tag == Tag::Ms || n->tag == Tag::Mtext);
+}
+
+namespace {
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool isHtmlIntegrationPoint(const Node* n) {
+  if (n->ns == Namespace::SVG) return isSvgBoundary(n->tag);
+  if (n->ns == Namespace::MathML && n->tag == Tag::AnnotationXml) {
+    std::string_view enc = n->attr("encoding");
+    return equalsIgnoreCase(enc, "text/html") || equalsIgnoreCase(enc, "application/xhtml+xml");
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void OpenElements::record(Node* n, uint32_t pos) {
+  if (n->ns != Namespace::HTML) foreignByName_[lowerName(n->name())].push_back(pos);
+  else if (n->tag == Tag::Other) otherByName_[n->name()].push_back(pos);
+  else byTag_[static_cast<size_t>(n->tag)].push_back(pos);
+  uint32_t g = groupsOf(n);
+  for (size_t i = 0; g; ++i, g >>= 1)
+    if (g & 1) byGroup_[i].push_back(pos);
+  n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
+}
+
+void OpenElements::unrecord(Node* n) {
+  if (n->ns != Namespace::HTML) {
+    auto it = foreignByName_.find(lowerName(n->name()));
+    it->second.pop_back();
+    if (it->second.empty()) foreignByName_.erase(it);
+  } else if (n->tag == Tag::Other) {
+    auto it = otherByName_.find(n->name());
+    it->second.pop_back();
+    if (it->second.empty()) otherByName_.erase(it);
+  } else {
+    byTag_[static_cast<size_t>(n->tag)].pop_back();
+  }
+  uint32_t g = groupsOf(n);
+  for (size_t i = 0; g; ++i, g >>= 1)
+    if (g & 1) byGroup_[i].pop_back();
+  n->parserSlot_ &= kFormattingBit;
+}
+
+void OpenElements::push(Node* n) {
+  record(n, static_cast<uint32_t>(stack_.size()));
+  stack_.push_back(n);
+}
+
+void OpenElements::pop() {
+  if (stack_.empty()) return;
+  unrecord(stack_.back());
+  stack_.pop_back();
+}
+
+void OpenElements::popUntil(const Node* n) {
+  while (!stack_.empty()) {
+    Node* top = stack_.back();
+    pop();
+    if (top == n) return;
+  }
+}
+
+void OpenElements::popUntilTag(Tag t) {
+  while (!stack_.empty()) {
+    Node* top = stack_.back();
+    pop();
+    if (isHtml(top, t)) return;
+  }
+}
+
+// Middle edits pop everything above the edit point and push it again, so the position
+// lists stay ascending; the cost is that of moving the elements above, as for any vector.
+void OpenElements::removeAt(size_t i) {
+  std::vector<Node*> above(stack_.begin() + static_cast<long>(i) + 1, stack_.end());
+  while (stack_.size() > i) pop();
+  for (Node* n : above) push(n);
+}
+
+void OpenElements::remove(const Node* n) {
+  long i = indexOf(n);
+  if (i != kNone) removeAt(static_cast<size_t>(i));
+}
+
+void OpenElements::insertAt(size_t i, Node* n) {
+  std::vector<Node*> above(stack_.begin() + static_cast<long>(i), stack_.end());
+  while (stack_.size() > i) pop();
+  push(n);
+  for (Node* a : above) push(a);
+}
+
+void OpenElements::replaceAt(size_t i, Node* n) {
+  stack_[i]->parserSlot_ &= kFormattingBit;
+  stack_[i] = n;
+  n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | static_cast<uint32_t>(i + 1);
+}
+
+long OpenElements::indexOf(const Node* n) const {
+  uint32_t slot = n->parserSlot_ & kStackSlotMask;
+  return slot == 0 ? kNone : static_cast<long>(slot) - 1;
+}
+
+long OpenElements::topIndexOf(Tag t) const { return topOf(byTag_[static_cast<size_t>(t)]); }
+
+long OpenElements::topIndexOfOther(std::string_view name) const {
+  auto it = otherByName_.find(name);
+  return it == otherByName_.end() ? kNone : topOf(it->second);
+}
+
+long OpenElements::topIndexOfForeign(std::string_view lowerName) const {
+  auto it = foreignByName_.find(std::string(lowerName));
+  return it == foreignByName_.end() ? kNone : topOf(it->second);
+}
+
+long OpenElements::topIndexOf(StackGroup g) const { return topOf(byGroup_[static_cast<size_t>(g)]); }
+
+long OpenElements::topIndexBelow(Tag t, long limit) const {
+  const auto& v = byTag_[static_cast<size_t>(t)];
+  auto it = std::lower_bound(v.begin(), v.end(), static_cast<uint32_t>(std::max(limit, 0L)));
+  if (limit <= 0 || it == v.begin()) return kNone;
+  return static_cast<long>(*(it - 1));
+}
+
+long OpenElements::lowestSpecialAbove(long pos) const {
+  const auto& v = byGroup_[static_cast<size_t>(StackGroup::Special)];
+  auto it = std::upper_bound(v.begin(), v.end(), static_cast<uint32_t>(pos));
+  return it == v.end() ? kNone : static_cast<long>(*it);
+}
+
+long OpenElements::boundary(Scope s) const {
+  long b = topIndexOf(StackGroup::DefaultBoundary);
+  switch (s) {
+    case Scope::Default:
+      return b;
+    case Scope::ListItem:
+      return std::max({b, topIndexOf(Tag::Ol), topIndexOf(Tag::Ul)});
+    case Scope::Button:
+      return std::max(b, topIndexOf(Tag::Button));
+    case Scope::Table:
+      return std::max({topIndexOf(Tag::Html), topIndexOf(Tag::Table), topIndexOf(Tag::Template)});
+    case Scope::Select:
+      // Everything but option and optgroup ends the select scope; such runs are short.
+      for (long i = static_cast<long>(stack_.size()) - 1; i >= 0; --i) {
+        const Node* n = stack_[static_cast<size_t>(i)];
+        if (!isHtml(n, Tag::Option) && !isHtml(n, Tag::Optgroup)) return i;
+      }
+      return kNone;
+  }
+  return b;
+}
+
+// The target may itself be a boundary (a table in table scope): it is found first, hence >=.
+bool OpenElements::hasInScope(Tag t, Scope s) const {
+  long pos = topIndexOf(t);
+  return pos != kNone && pos >= boundary(s);
+}
+
+bool OpenElements::hasNodeInScope(const Node* n, Scope s) const {
+  long pos = indexOf(n);
+  return pos != kNone && pos >= boundary(s);
+}
+
+}  // namespace platform::html

@@ -1,0 +1,718 @@
+#include "platform/html/tree_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/html/parser.h"
+#include "platform/html/tree_builder_util.h"
+
+namespace platform::html {
+
+TreeBuilder::TreeBuilder(Arena& arena, Node* document) : arena_(arena), document_(document) {}
+
+void TreeBuilder::run(std::string_view utf8) {
+  Tokenizer tokenizer(utf8);
+  tokenizer_ = &tokenizer;
+  Token raw;
+  for (;;) {
+    const Node* current = open_.top();
+    tokenizer.setCdataAllowed(current && current->ns != Namespace::HTML);
+    tokenizer.next(raw);
+    TreeToken t;
+    t.type = raw.type;
+    t.raw = &raw;
+    switch (raw.type) {
+      case TokenType::StartTag:
+      case TokenType::EndTag:
+        t.name = raw.name;
+        t.tag = lookupTag(raw.name);
+        break;
+      case TokenType::Character:
+      case TokenType::Comment:
+        t.text = raw.data;
+        break;
+      case TokenType::Doctype:
+        t.name = raw.name;
+        break;
+      case TokenType::EndOfFile:
+        break;
+    }
+    if (ignoreNextLF_) {
+      // A newline right after <pre>, <listing> or <textarea> is not content.
+      ignoreNextLF_ = false;
+      if (t.type == TokenType::Character && !t.text.empty() && t.text.front() == '\n') {
+        t.text.remove_prefix(1);
+        if (t.text.empty()) continue;
+      }
+    }
+    process(t);
+    if (raw.type == TokenType::EndOfFile) break;
+  }
+  flushText();
+  tokenizer_ = nullptr;
+  // Leave no parser bookkeeping behind on the nodes.
+  while (!open_.empty()) open_.pop();
+  formatting_.clear();
+}
+
+void TreeBuilder::process(TreeToken& t) {
+  for (;;) {
+    bool again = useForeignRules(t) ? foreignContent(t) : byMode(mode_, t);
+    if (!again || (t.type == TokenType::Character && t.text.empty())) return;
+  }
+}
+
+// The tree construction dispatcher: foreign content rules apply inside SVG and MathML,
+// except at integration points.
+bool TreeBuilder::useForeignRules(const TreeToken& t) const {
+  const Node* n = open_.top();
+  if (!n || n->ns == Namespace::HTML || t.type == TokenType::EndOfFile) return false;
+  if (isMathmlTextIntegrationPoint(n)) {
+    if (t.type == TokenType::Character) return false;
+    if (t.type == TokenType::StartTag && t.name != "mglyph" && t.name != "malignmark") return false;
+  }
+  if (n->ns == Namespace::MathML && n->tag == Tag::AnnotationXml && t.type == TokenType::StartTag &&
+      t.name == "svg")
+    return false;
+  if (isHtmlIntegrationPoint(n) && (t.type == TokenType::StartTag || t.type == TokenType::Character))
+    return false;
+  return true;
+}
+
+bool TreeBuilder::byMode(InsertionMode m, TreeToken& t) {
+  switch (m) {
+    case InsertionMode::Initial: return initial(t);
+    case InsertionMode::BeforeHtml: return beforeHtml(t);
+    case InsertionMode::BeforeHead: return beforeHead(t);
+    case InsertionMode::InHead: return inHead(t);
+    case InsertionMode::AfterHead: return afterHead(t);
+    case InsertionMode::InBody: return inBody(t);
+    case InsertionMode::Text: return text(t);
+    case InsertionMode::InTable: return inTable(t);
+    case InsertionMode::InTableText: return inTableText(t);
+    case InsertionMode::InCaption: return inCaption(t);
+    case InsertionMode::InColumnGroup: return inColumnGroup(t);
+    case InsertionMode::InTableBody: return inTableBody(t);
+    case InsertionMode::InRow: return inRow(t);
+    case InsertionMode::InCell: return inCell(t);
+    case InsertionMode::InSelect: return inSelect(t);
+    case InsertionMode::InSelectInTable: return inSelectInTable(t);
+    case InsertionMode::InTemplate: return inTemplate(t);
+    case InsertionMode::AfterBody: return afterBody(t);
+    case InsertionMode::InFrameset: return inFrameset(t);
+    case InsertionMode::AfterFrameset: return afterFrameset(t);
+    case InsertionMode::AfterAfterBody: return afterAfterBody(t);
+    case InsertionMode::AfterAfterFrameset: return afterAfterFrameset(t);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree operations
+
+InsertLocation TreeBuilder::appropriatePlace(Node* overrideTarget) {
+  Node* target = overrideTarget ? overrideTarget : open_.top();
+  bool tableLike = target->ns == Namespace::HTML &&
+                   (target->tag == Tag::Table || target->tag == Tag::Tbody || target->tag == Tag::Tfoot ||
+                    target->tag == Tag::Thead || target->tag == Tag::Tr);
+  if (!fosterParenting_ || !tableLike) return {target, nullptr};
+
+  long lastTemplate = open_.topIndexOf(Tag::Template);
+  long lastTable = open_.topIndexOf(Tag::Table);
+  if (lastTemplate != OpenElements::kNone && (lastTable == OpenElements::kNone || lastTemplate > lastTable))
+    return {open_.at(static_cast<size_t>(lastTemplate)), nullptr};
+  if (lastTable == OpenElements::kNone) return {open_.at(0), nullptr};
+  Node* table = open_.at(static_cast<size_t>(lastTable));
+  if (table->parent) return {table->parent, table};
+  return {open_.at(static_cast<size_t>(lastTable) - 1), nullptr};
+}
+
+void TreeBuilder::insertAt(const InsertLocation& loc, Node* n) {
+  flushText();
+  insertBefore(loc.parent, n, loc.before);
+}
+
+Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, const Token* raw) {
+  Node* n = arena_.newNode(NodeKind::Element);
+  n->ns = ns;
+  n->tag = tag;
+  n->data_ = tag != Tag::Other ? tagName(tag) : arena_.copy(name);
+  if (raw && !raw->attrs.empty()) {
+    auto count = static_cast<uint32_t>(raw->attrs.size());
+    n->attrs_ = static_cast<Attribute*>(arena_.allocate(sizeof(Attribute) * count, alignof(Attribute)));
+    for (uint32_t i = 0; i < count; ++i)
+      new (&n->attrs_[i]) Attribute{internAttributeName(raw->attrs[i].name, arena_),
+                                    arena_.copy(raw->attrs[i].value), AttrNamespace::None};
+    n->nattrs_ = n->attrCap_ = count;
+  }
+  return n;
+}
+
+// A fresh element for the token an element was created for: same name and attributes.
+Node* TreeBuilder::cloneElement(const Node* src) {
+  Node* n = arena_.newNode(NodeKind::Element);
+  n->ns = src->ns;
+  n->tag = src->tag;
+  n->data_ = src->data_;
+  if (src->nattrs_) {
+    n->attrs_ = static_cast<Attribute*>(arena_.allocate(sizeof(Attribute) * src->nattrs_, alignof(Attribute)));
+    for (uint32_t i = 0; i < src->nattrs_; ++i) new (&n->attrs_[i]) Attribute(src->attrs_[i]);
+    n->nattrs_ = n->attrCap_ = src->nattrs_;
+  }
+  return n;
+}
+
+Node* TreeBuilder::insertElement(const TreeToken& t, Namespace ns) {
+  Node* n = createElement(t.name, t.tag, ns, t.raw);
+  insertAt(appropriatePlace(), n);
+  open_.push(n);
+  return n;
+}
+
+Node* TreeBuilder::insertSynthetic(Tag tag) {
+  Node* n = createElement(tagName(tag), tag, Namespace::HTML, nullptr);
+  insertAt(appropriatePlace(), n);
+  open_.push(n);
+  return n;
+}
+
+void TreeBuilder::insertText(std::string_view s) {
+  if (s.empty()) return;
+  InsertLocation loc = appropriatePlace();
+  if (loc.parent->isDocument()) return;  // a document holds no text
+  if (!pendingText_.empty() && (loc.parent != pendingAt_.parent || loc.before != pendingAt_.before)) flushText();
+  pendingAt_ = loc;
+  pendingText_.append(s);
+}
+
+void TreeBuilder::insertWhitespaceOnly(std::string_view s) {
+  // Only the space characters of the run are inserted (in frameset modes).
+  std::string spaces;
+  for (char c : s)
+    if (isHtmlSpace(c)) spaces.push_back(c);
+  insertText(spaces);
+}
+
+void TreeBuilder::flushText() {
+  if (pendingText_.empty()) return;
+  Node* parent = pendingAt_.parent;
+  Node* before = pendingAt_.before;
+  Node* prev = before ? before->prevSibling : parent->lastChild;
+  if (prev && prev->isText()) {
+    // Merge into the adjacent text node, growing its buffer geometrically.
+    size_t old = prev->data_.size();
+    size_t need = old + pendingText_.size();
+    if (prev == grownText_ && need <= grownCap_) {
+      std::memcpy(const_cast<char*>(prev->data_.data()) + old, pendingText_.data(), pendingText_.size());
+    } else {
+      size_t cap = std::max(need, old * 2);
+      char* buf = static_cast<char*>(arena_.allocate(cap, 1));
+      std::memcpy(buf, prev->data_.data(), old);
+      std::memcpy(buf + old, pendingText_.data(), pendingText_.size());
+      prev->data_ = {buf, need};
+      grownText_ = prev;
+      grownCap_ = cap;
+    }
+    prev->data_ = {prev->data_.data(), need};
+  } else {
+    Node* n = arena_.newNode(NodeKind::Text);
+    n->data_ = arena_.copy(pendingText_);
+    insertBefore(parent, n, before);
+  }
+  pendingText_.clear();
+}
+
+void TreeBuilder::insertComment(std::string_view data, Node* parent) {
+  Node* n = arena_.newNode(NodeKind::Comment);
+  n->data_ = arena_.copy(data);
+  if (parent) {
+    flushText();
+    appendChild(parent, n);
+  } else {
+    insertAt(appropriatePlace(), n);
+  }
+}
+
+void TreeBuilder::switchTokenizer(Tokenizer::State s) {
+  if (tokenizer_) tokenizer_->setState(s);
+}
+
+void TreeBuilder::genericRawText(TreeToken& t, Tokenizer::State state) {
+  insertElement(t);
+  switchTokenizer(state);
+  originalMode_ = mode_;
+  mode_ = InsertionMode::Text;
+}
+
+void TreeBuilder::reconstructFormatting() {
+  if (formatting_.empty()) return;
+  size_t i = formatting_.size() - 1;
+  Node* last = formatting_.at(i);
+  if (!last || open_.contains(last)) return;
+  // Rewind to the entry after the last marker or open element, then reopen forwards.
+  while (i > 0) {
+    Node* e = formatting_.at(i - 1);
+    if (!e || open_.contains(e)) break;
+    --i;
+  }
+  for (; i < formatting_.size(); ++i) {
+    Node* clone = cloneElement(formatting_.at(i));
+    insertAt(appropriatePlace(), clone);
+    open_.push(clone);
+    formatting_.replaceAt(i, clone);
+  }
+}
+
+namespace {
+bool hasImpliedEndTag(const Node* n) {
+  if (n->ns != Namespace::HTML) return false;
+  switch (n->tag) {
+    case Tag::Dd: case Tag::Dt: case Tag::Li: case Tag::Optgroup: case Tag::Option: case Tag::P:
+    case Tag::Rb: case Tag::Rp: case Tag::Rt: case Tag::Rtc:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool hasImpliedEndTagThoroughly(const Node* n) {
+  if (hasImpliedEndTag(n)) return true;
+  if (n->ns != Namespace::HTML) return false;
+  switch (n->tag) {
+    case Tag::Caption: case Tag::Colgroup: case Tag::Tbody: case Tag::Td: case Tag::Tfoot:
+    case Tag::Th: case Tag::Thead: case Tag::Tr:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void TreeBuilder::generateImpliedEndTags(Tag except) {
+  while (!open_.empty() && hasImpliedEndTag(open_.top()) && !(except != Tag::Other && currentIs(except)))
+    open_.pop();
+}
+
+void TreeBuilder::generateImpliedEndTagsThoroughly() {
+  while (!open_.empty() && hasImpliedEndTagThoroughly(open_.top())) open_.pop();
+}
+
+void TreeBuilder::clearStackBackTo(std::initializer_list<Tag> tags) {
+  while (open_.size() > 1) {
+    const Node* n = open_.top();
+    bool stop = false;
+    for (Tag t : tags) stop = stop || isHtml(n, t);
+    if (stop) return;
+    open_.pop();
+  }
+}
+
+void TreeBuilder::resetInsertionMode() {
+  long pos = open_.topIndexOf(StackGroup::ResetRelevant);
+  if (pos == OpenElements::kNone) {
+    mode_ = InsertionMode::InBody;
+    return;
+  }
+  const Node* n = open_.at(static_cast<size_t>(pos));
+  switch (n->tag) {
+    case Tag::Select: {
+      long table = open_.topIndexBelow(Tag::Table, pos);
+      long tmpl = open_.topIndexBelow(Tag::Template, pos);
+      mode_ = table != OpenElements::kNone && table > tmpl ? InsertionMode::InSelectInTable : InsertionMode::InSelect;
+      return;
+    }
+    case Tag::Td: case Tag::Th:
+      mode_ = pos == 0 ? InsertionMode::InBody : InsertionMode::InCell;
+      return;
+    case Tag::Tr: mode_ = InsertionMode::InRow; return;
+    case Tag::Tbody: case Tag::Thead: case Tag::Tfoot: mode_ = InsertionMode::InTableBody; return;
+    case Tag::Caption: mode_ = InsertionMode::InCaption; return;
+    case Tag::Colgroup: mode_ = InsertionMode::InColumnGroup; return;
+    case Tag::Table: mode_ = InsertionMode::InTable; return;
+    case Tag::Template:
+      mode_ = templateModes_.empty() ? InsertionMode::InBody : templateModes_.back();
+      return;
+    case Tag::Head: mode_ = pos == 0 ? InsertionMode::InBody : InsertionMode::InHead; return;
+    case Tag::Body: mode_ = InsertionMode::InBody; return;
+    case Tag::Frameset: mode_ = InsertionMode::InFrameset; return;
+    case Tag::Html:
+      mode_ = head_ ? InsertionMode::AfterHead : InsertionMode::BeforeHead;
+      return;
+    default:
+      mode_ = InsertionMode::InBody;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document-level insertion modes
+
+bool TreeBuilder::initial(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      skipLeadingSpace(t);
+      if (t.text.empty()) return false;
+      break;
+    case TokenType::Comment:
+      insertComment(t.text, document_);
+      return false;
+    case TokenType::Doctype: {
+      const Token& raw = *t.raw;
+      Node* d = createDoctype(arena_, raw.nameMissing ? std::string_view() : std::string_view(raw.name));
+      if (!raw.publicIdMissing) d->appendAttr("public", raw.publicId);
+      if (!raw.systemIdMissing) d->appendAttr("system", raw.systemId);
+      flushText();
+      appendChild(document_, d);
+      documentMode_ = documentModeFor(raw);
+      mode_ = InsertionMode::BeforeHtml;
+      return false;
+    }
+    default:
+      break;
+  }
+  documentMode_ = DocumentMode::Quirks;
+  mode_ = InsertionMode::BeforeHtml;
+  return true;
+}
+
+bool TreeBuilder::beforeHtml(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Doctype:
+      return false;
+    case TokenType::Comment:
+      insertComment(t.text, document_);
+      return false;
+    case TokenType::Character:
+      skipLeadingSpace(t);
+      if (t.text.empty()) return false;
+      break;
+    case TokenType::StartTag:
+      if (t.tag == Tag::Html) {
+        Node* html = createElement(t.name, t.tag, Namespace::HTML, t.raw);
+        insertAt({document_, nullptr}, html);
+        open_.push(html);
+        mode_ = InsertionMode::BeforeHead;
+        return false;
+      }
+      break;
+    case TokenType::EndTag:
+      if (!t.in({Tag::Head, Tag::Body, Tag::Html, Tag::Br})) return false;
+      break;
+    default:
+      break;
+  }
+  Node* html = createElement("html", Tag::Html, Namespace::HTML, nullptr);
+  insertAt({document_, nullptr}, html);
+  open_.push(html);
+  mode_ = InsertionMode::BeforeHead;
+  return true;
+}
+
+bool TreeBuilder::beforeHead(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      skipLeadingSpace(t);
+      if (t.text.empty()) return false;
+      break;
+    case TokenType::Comment:
+      insertComment(t.text);
+      return false;
+    case TokenType::Doctype:
+      return false;
+    case TokenType::StartTag:
+      if (t.tag == Tag::Html) return inBody(t);
+      if (t.tag == Tag::Head) {
+        head_ = insertElement(t);
+        mode_ = InsertionMode::InHead;
+        return false;
+      }
+      break;
+    case TokenType::EndTag:
+      if (!t.in({Tag::Head, Tag::Body, Tag::Html, Tag::Br})) return false;
+      break;
+    default:
+      break;
+  }
+  head_ = insertSynthetic(Tag::Head);
+  mode_ = InsertionMode::InHead;
+  return true;
+}
+
+bool TreeBuilder::inHead(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      insertText(takeLeadingSpace(t));
+      if (t.text.empty()) return false;
+      break;
+    case TokenType::Comment:
+      insertComment(t.text);
+      return false;
+    case TokenType::Doctype:
+      return false;
+    case TokenType::StartTag:
+      switch (t.tag) {
+        case Tag::Html:
+          return inBody(t);
+        case Tag::Base: case Tag::Basefont: case Tag::Bgsound: case Tag::Link: case Tag::Meta:
+          insertElement(t);
+          open_.pop();
+          return false;
+        case Tag::Title:
+          genericRawText(t, Tokenizer::State::RCDATA);
+          return false;
+        case Tag::Noscript: case Tag::Noframes: case Tag::Style:
+          // Scripting is on: noscript content is raw text, as in a browser running scripts.
+          genericRawText(t, Tokenizer::State::RAWTEXT);
+          return false;
+        case Tag::Script:
+          genericRawText(t, Tokenizer::State::ScriptData);
+          return false;
+        case Tag::Template:
+          insertElement(t);
+          formatting_.pushMarker();
+          framesetOk_ = false;
+          mode_ = InsertionMode::InTemplate;
+          templateModes_.push_back(InsertionMode::InTemplate);
+          return false;
+        case Tag::Head:
+          return false;
+        default:
+          break;
+      }
+      break;
+    case TokenType::EndTag:
+      switch (t.tag) {
+        case Tag::Head:
+          open_.pop();
+          mode_ = InsertionMode::AfterHead;
+          return false;
+        case Tag::Body: case Tag::Html: case Tag::Br:
+          break;
+        case Tag::Template:
+          if (!open_.hasTemplate()) return false;
+          generateImpliedEndTagsThoroughly();
+          open_.popUntilTag(Tag::Template);
+          formatting_.clearToLastMarker();
+          if (!templateModes_.empty()) templateModes_.pop_back();
+          resetInsertionMode();
+          return false;
+        default:
+          return false;
+      }
+      break;
+    default:
+      break;
+  }
+  open_.pop();  // the head
+  mode_ = InsertionMode::AfterHead;
+  return true;
+}
+
+bool TreeBuilder::afterHead(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      insertText(takeLeadingSpace(t));
+      if (t.text.empty()) return false;
+      break;
+    case TokenType::Comment:
+      insertComment(t.text);
+      return false;
+    case TokenType::Doctype:
+      return false;
+    case TokenType::StartTag:
+      switch (t.tag) {
+        case Tag::Html:
+          return inBody(t);
+        case Tag::Body:
+          insertElement(t);
+          framesetOk_ = false;
+          mode_ = InsertionMode::InBody;
+          return false;
+        case Tag::Frameset:
+          insertElement(t);
+          mode_ = InsertionMode::InFrameset;
+          return false;
+        case Tag::Base: case Tag::Basefont: case Tag::Bgsound: case Tag::Link: case Tag::Meta:
+        case Tag::Noframes: case Tag::Script: case Tag::Style: case Tag::Template: case Tag::Title: {
+          // Late head content still goes into the head.
+          Node* head = head_;
+          open_.push(head);
+          bool again = inHead(t);
+          open_.remove(head);
+          return again;
+        }
+        case Tag::Head:
+          return false;
+        default:
+          break;
+      }
+      break;
+    case TokenType::EndTag:
+      if (t.tag == Tag::Template) return inHead(t);
+      if (!t.in({Tag::Body, Tag::Html, Tag::Br})) return false;
+      break;
+    default:
+      break;
+  }
+  insertSynthetic(Tag::Body);
+  mode_ = InsertionMode::InBody;
+  return true;
+}
+
+bool TreeBuilder::text(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      insertText(t.text);
+      return false;
+    case TokenType::EndOfFile:
+      open_.pop();
+      mode_ = originalMode_;
+      return true;
+    default:
+      open_.pop();
+      mode_ = originalMode_;
+      return false;
+  }
+}
+
+bool TreeBuilder::afterBody(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character: {
+      std::string_view space = takeLeadingSpace(t);
+      if (!space.empty()) bodyCharacters(space);
+      if (t.text.empty()) return false;
+      break;
+    }
+    case TokenType::Comment:
+      insertComment(t.text, open_.at(0));
+      return false;
+    case TokenType::Doctype:
+      return false;
+    case TokenType::StartTag:
+      if (t.tag == Tag::Html) return inBody(t);
+      break;
+    case TokenType::EndTag:
+      if (t.tag == Tag::Html) {
+        mode_ = InsertionMode::AfterAfterBody;
+        return false;
+      }
+      break;
+    case TokenType::EndOfFile:
+      return false;
+  }
+  mode_ = InsertionMode::InBody;
+  return true;
+}
+
+bool TreeBuilder::inFrameset(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      insertWhitespaceOnly(t.text);
+      return false;
+    case TokenType::Comment:
+      insertComment(t.text);
+      return false;
+    case TokenType::StartTag:
+      switch (t.tag) {
+        case Tag::Html: return inBody(t);
+        case Tag::Frameset: insertElement(t); return false;
+        case Tag::Frame: insertElement(t); open_.pop(); return false;
+        case Tag::Noframes: return inHead(t);
+        default: return false;
+      }
+    case TokenType::EndTag:
+      if (t.tag == Tag::Frameset && open_.size() > 1) {
+        open_.pop();
+        if (!currentIs(Tag::Frameset)) mode_ = InsertionMode::AfterFrameset;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool TreeBuilder::afterFrameset(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Character:
+      insertWhitespaceOnly(t.text);
+      return false;
+    case TokenType::Comment:
+      insertComment(t.text);
+      return false;
+    case TokenType::StartTag:
+      if (t.tag == Tag::Html) return inBody(t);
+      if (t.tag == Tag::Noframes) return inHead(t);
+      return false;
+    case TokenType::EndTag:
+      if (t.tag == Tag::Html) mode_ = InsertionMode::AfterAfterFrameset;
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool TreeBuilder::afterAfterBody(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Comment:
+      insertComment(t.text, document_);
+      return false;
+    case TokenType::Doctype:
+    case TokenType::EndOfFile:
+      return t.type == TokenType::Doctype ? inBody(t) : false;
+    case TokenType::Character: {
+      std::string_view space = takeLeadingSpace(t);
+      if (!space.empty()) bodyCharacters(space);
+      if (t.text.empty()) return false;
+      break;
+    }
+    case TokenType::StartTag:
+      if (t.tag == Tag::Html) return inBody(t);
+      break;
+    default:
+      break;
+  }
+  mode_ = InsertionMode::InBody;
+  return true;
+}
+
+bool TreeBuilder::afterAfterFrameset(TreeToken& t) {
+  switch (t.type) {
+    case TokenType::Comment:
+      insertComment(t.text, document_);
+      return false;
+    case TokenType::Doctype:
+      return inBody(t);
+    case TokenType::Character: {
+      // Space characters go to the body; everything else is dropped.
+      std::string spaces;
+      for (char c : t.text)
+        if (isHtmlSpace(c)) spaces.push_back(c);
+      if (!spaces.empty()) bodyCharacters(spaces);
+      return false;
+    }
+    case TokenType::StartTag:
+      if (t.tag == Tag::Html) return inBody(t);
+      if (t.tag == Tag::Noframes) return inHead(t);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+Node* parseDocumentInto(std::string_view utf8, Arena& arena) {
+  Node* doc = createDocument(arena);
+  TreeBuilder builder(arena, doc);
+  builder.run(utf8);
+  return doc;
+}
+
+Document parseDocument(std::string_view utf8) {
+  Document d;
+  d.arena = std::make_shared<Arena>();
+  d.root = parseDocumentInto(utf8, *d.arena);
+  return d;
+}
+
+}  // namespace platform::html

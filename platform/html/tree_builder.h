@@ -1,0 +1,173 @@
+// The HTML5 tree construction stage (scripting enabled), fed by the tokenizer.
+//
+// Split over a few files: tree_builder.cpp (token loop, insertion, the document-level
+// insertion modes), tree_builder_body.cpp ("in body" and the adoption agency),
+// tree_builder_table.cpp (tables, select, template) and foreign_content.cpp (SVG, MathML).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/html/dom.h"
+#include "platform/html/formatting_list.h"
+#include "platform/html/open_elements.h"
+#include "platform/html/tokenizer.h"
+
+namespace platform::html {
+
+enum class InsertionMode : uint8_t {
+  Initial,
+  BeforeHtml,
+  BeforeHead,
+  InHead,
+  AfterHead,
+  InBody,
+  Text,
+  InTable,
+  InTableText,
+  InCaption,
+  InColumnGroup,
+  InTableBody,
+  InRow,
+  InCell,
+  InSelect,
+  InSelectInTable,
+  InTemplate,
+  AfterBody,
+  InFrameset,
+  AfterFrameset,
+  AfterAfterBody,
+  AfterAfterFrameset,
+};
+
+enum class DocumentMode : uint8_t { NoQuirks, LimitedQuirks, Quirks };
+
+// One token as the rules see it. A character token's text shrinks as rules consume it;
+// a rule may rename a tag ("image" becomes "img").
+struct TreeToken {
+  TokenType type = TokenType::EndOfFile;
+  Tag tag = Tag::Other;
+  std::string_view name;
+  std::string_view text;  // characters, or comment data
+  Token* raw = nullptr;   // attributes, doctype fields, self-closing flag
+
+  bool isStart(Tag t) const { return type == TokenType::StartTag && tag == t; }
+  bool isEnd(Tag t) const { return type == TokenType::EndTag && tag == t; }
+  bool isStartOneOf(std::initializer_list<Tag> tags) const { return type == TokenType::StartTag && in(tags); }
+  bool isEndOneOf(std::initializer_list<Tag> tags) const { return type == TokenType::EndTag && in(tags); }
+  bool in(std::initializer_list<Tag> tags) const {
+    for (Tag t : tags)
+      if (t == tag) return true;
+    return false;
+  }
+};
+
+// Where a node goes: appended to parent (before == nullptr) or inserted before `before`.
+struct InsertLocation {
+  Node* parent = nullptr;
+  Node* before = nullptr;
+};
+
+// Quirks detection from a doctype token.
+DocumentMode documentModeFor(const Token& doctype);
+
+class TreeBuilder {
+ public:
+  TreeBuilder(Arena& arena, Node* document);
+  void run(std::string_view utf8);
+
+ private:
+  // Rules return true when the (possibly shortened or renamed) token must be reprocessed.
+  void process(TreeToken& t);
+  bool useForeignRules(const TreeToken& t) const;
+  bool byMode(InsertionMode m, TreeToken& t);
+
+  bool initial(TreeToken& t);
+  bool beforeHtml(TreeToken& t);
+  bool beforeHead(TreeToken& t);
+  bool inHead(TreeToken& t);
+  bool afterHead(TreeToken& t);
+  bool inBody(TreeToken& t);
+  bool inBodyStartTag(TreeToken& t);
+  bool inBodyEndTag(TreeToken& t);
+  bool text(TreeToken& t);
+  bool inTable(TreeToken& t);
+  bool inTableText(TreeToken& t);
+  bool inCaption(TreeToken& t);
+  bool inColumnGroup(TreeToken& t);
+  bool inTableBody(TreeToken& t);
+  bool inRow(TreeToken& t);
+  bool inCell(TreeToken& t);
+  bool inSelect(TreeToken& t);
+  bool inSelectInTable(TreeToken& t);
+  bool inTemplate(TreeToken& t);
+  bool afterBody(TreeToken& t);
+  bool inFrameset(TreeToken& t);
+  bool afterFrameset(TreeToken& t);
+  bool afterAfterBody(TreeToken& t);
+  bool afterAfterFrameset(TreeToken& t);
+  bool foreignContent(TreeToken& t);
+
+  // ---- "in body" pieces ----
+  void bodyCharacters(std::string_view s);
+  bool adoptionAgency(const TreeToken& t);  // false: act as "any other end tag"
+  void anyOtherEndTag(const TreeToken& t);
+  void closePElement();
+  void closePIfInButtonScope();
+  void closeCell();
+  void addMissingAttributes(Node* target, const Token& raw);
+
+  // ---- tree building ----
+  InsertLocation appropriatePlace(Node* overrideTarget = nullptr);
+  void insertAt(const InsertLocation& loc, Node* n);
+  Node* createElement(std::string_view name, Tag tag, Namespace ns, const Token* raw);
+  Node* cloneElement(const Node* n);
+  Node* insertElement(const TreeToken& t, Namespace ns = Namespace::HTML);
+  Node* insertSynthetic(Tag tag);
+  void insertText(std::string_view s);
+  void insertWhitespaceOnly(std::string_view s);
+  void insertComment(std::string_view data, Node* parent = nullptr);
+  void flushText();
+  void genericRawText(TreeToken& t, Tokenizer::State state);
+  void reconstructFormatting();
+  void generateImpliedEndTags(Tag except = Tag::Other);
+  void generateImpliedEndTagsThoroughly();
+  void clearStackBackTo(std::initializer_list<Tag> tags);
+  void resetInsertionMode();
+  bool currentIs(Tag t) const { return isHtml(open_.top(), t); }
+  void switchTokenizer(Tokenizer::State s);
+
+  // ---- foreign content ----
+  Node* insertForeignElement(const TreeToken& t, Namespace ns);
+
+  Arena& arena_;
+  Node* document_;
+  Tokenizer* tokenizer_ = nullptr;
+  OpenElements open_;
+  FormattingList formatting_;
+  std::vector<InsertionMode> templateModes_;
+  InsertionMode mode_ = InsertionMode::Initial;
+  InsertionMode originalMode_ = InsertionMode::Initial;
+  DocumentMode documentMode_ = DocumentMode::NoQuirks;
+  Node* head_ = nullptr;
+  Node* form_ = nullptr;
+  bool framesetOk_ = true;
+  bool fosterParenting_ = false;
+  bool ignoreNextLF_ = false;
+
+  // Character tokens are gathered here and become one text node when any other tree
+  // operation happens (or the location changes).
+  std::string pendingText_;
+  InsertLocation pendingAt_;
+  // The text node last extended, with the capacity of its buffer, so that repeated merges
+  // into one node grow it geometrically instead of copying it each time.
+  Node* grownText_ = nullptr;
+  size_t grownCap_ = 0;
+
+  // "in table text": the pending table character tokens.
+  std::string tableText_;
+};
+
+}  // namespace platform::html

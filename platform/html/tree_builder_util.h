@@ -1,0 +1,37 @@
+// Small helpers shared by the tree builder files.
+#pragma once
+
+#include <string_view>
+
+#include "platform/html/dom.h"
+#include "platform/html/tree_builder.h"
+
+namespace platform::html {
+
+// The HTML space characters: tab, line feed, form feed, carriage return, space.
+inline bool isHtmlSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r'; }
+
+// Removes and returns the leading space characters of a character token.
+inline std::string_view takeLeadingSpace(TreeToken& t) {
+  size_t i = 0;
+  while (i < t.text.size() && isHtmlSpace(t.text[i])) ++i;
+  std::string_view space = t.text.substr(0, i);
+  t.text.remove_prefix(i);
+  return space;
+}
+
+inline void skipLeadingSpace(TreeToken& t) { takeLeadingSpace(t); }
+
+inline bool hasNonSpace(std::string_view s) {
+  for (char c : s)
+    if (!isHtmlSpace(c)) return true;
+  return false;
+}
+
+bool equalsAsciiIgnoreCase(std::string_view a, std::string_view b);
+bool startsWithAsciiIgnoreCase(std::string_view s, std::string_view prefix);
+
+// Attribute names that pages use constantly share one static copy; others go to the arena.
+std::string_view internAttributeName(std::string_view name, Arena& arena);
+
+}  // namespace platform::html

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/html/parser.h"
+#include "platform/html/serializer.h"
+#include "platform/html/tree_dump.h"
+
+using namespace platform::html;
+using namespace std::string_literals;
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string dump;  // html5lib tree-construction format
+};
+
+std::string dumpOf(std::string_view html) {
+  Document d = parseDocument(html);
+  return dumpTree(d.root);
+}
+
+// The lines "| <html>", "|   <head>" and "|   <body>" around a body's content.
+std::string inBody(const std::string& lines) {
+  return "| <html>\n|   <head>\n|   <body>\n" + lines;
+}
+
+const Case kCases[] = {
+    {"MisnestedFormattingAcrossParagraph", "<p>a<b>b<i>c</p>d</b>e",
+     inBody("|     <p>\n|       \"a\"\n|       <b>\n|         \"b\"\n|         <i>\n|           \"c\"\n"
+            "|     <b>\n|       <i>\n|         \"d\"\n|     <i>\n|       \"e\"\n")},
+    {"AdoptionAgencyMovesBlockOutOfAnchor", "<a><p>x</a>y",
+     inBody("|     <a>\n|     <p>\n|       <a>\n|         \"x\"\n|       \"y\"\n")},
+    {"AdoptionAgencyWithDeepFormatting", "<b>1<p>2<i>3</b>4</i>5",
+     inBody("|     <b>\n|       \"1\"\n|     <p>\n|       <b>\n|         \"2\"\n|         <i>\n|           \"3\"\n"
+            "|       <i>\n|         \"4\"\n|       \"5\"\n")},
+    {"NestedAnchorsBecomeSiblings", "<a>1<a>2</a>3",
+     inBody("|     <a>\n|       \"1\"\n|     <a>\n|       \"2\"\n|     \"3\"\n")},
+    {"NoahsArkKeepsThreeIdentical", "<b><b><b><b>x</b></b></b></b><p>y",
+     inBody("|     <b>\n|       <b>\n|         <b>\n|           <b>\n|             \"x\"\n|     <p>\n|       \"y\"\n")},
+    {"StrayTextInTableIsFosterParented", "<table>a<tr>b<td>c</td>d</tr></table>",
+     inBody("|     \"abd\"\n|     <table>\n|       <tbody>\n|         <tr>\n|           <td>\n|             \"c\"\n")},
+    {"FormattingElementFosterParented", "<table><b>x<tr><td>y</table>z",
+     inBody("|     <b>\n|       \"x\"\n|     <table>\n|       <tbody>\n|         <tr>\n|           <td>\n"
+            "|             \"y\"\n|     <b>\n|       \"z\"\n")},
+    {"WhitespaceInTableStaysInTable", "<table> <tr> <td>x</td> </tr> </table>",
+     inBody("|     <table>\n|       \" \"\n|       <tbody>\n|         <tr>\n|           \" \"\n|           <td>\n"
+            "|             \"x\"\n|           \" \"\n|         \" \"\n")},
+    {"CaptionAndColumnGroup", "<table><caption>c<col><tr><td>1",
+     inBody("|     <table>\n|       <caption>\n|         \"c\"\n|       <colgroup>\n|         <col>\n"
+            "|       <tbody>\n|         <tr>\n|           <td>\n|             \"1\"\n")},
+    {"TemplateContentsInHead", "<template><tr><td>x</template>",
+     "| <html>\n|   <head>\n|     <template>\n|       content\n|         <tr>\n|           <td>\n"
+     "|             \"x\"\n|   <body>\n"},
+    {"NoscriptInHeadIsOneTextNode", "<head><noscript><img src=x></noscript></head>",
+     "| <html>\n|   <head>\n|     <noscript>\n|       \"<img src=x>\"\n|   <body>\n"},
+    {"NoscriptInBodyIsOneTextNode", "<p><noscript><p>a</p></noscript>",
+     inBody("|     <p>\n|       <noscript>\n|         \"<p>a</p>\"\n")},
+    {"EntitiesWithoutSemicolons", "<a href=\"?x=1&copy=2&amp\">&copy x &amp y&notin;&noti</a>",
+     inBody("|     <a>\n|       href=\"?x=1&copy=2&\"\n|       \"\xC2\xA9 x & y\xE2\x88\x89\xC2\xACi\"\n")},
+    {"CrLfBecomesLf", "<p>a\r\nb\rc</p>", inBody("|     <p>\n|       \"a\nb\nc\"\n")},
+    {"NulBytes", "<p>a\0b</p><svg>\0</svg><i title=\"\0\">"s,
+     inBody("|     <p>\n|       \"ab\"\n|     <svg svg>\n|       \"\xEF\xBF\xBD\"\n|     <i>\n"
+            "|       title=\"\xEF\xBF\xBD\"\n")},
+    {"SvgNameAndAttributeAdjustments",
+     "<svg viewbox=\"0 0 1 1\" xlink:href=\"#a\" xml:lang=en><clippath><path d=1 /></clippath><foreignobject>"
+     "<p>h</p></foreignobject></svg>",
+     inBody("|     <svg svg>\n|       viewBox=\"0 0 1 1\"\n|       xlink href=\"#a\"\n|       xml lang=\"en\"\n"
+            "|       <svg clipPath>\n|         <svg path>\n|           d=\"1\"\n|       <svg foreignObject>\n"
+            "|         <p>\n|           \"h\"\n")},
+    {"MathTextIntegrationPointsAndAnnotationXml",
+     "<math definitionurl=u><mi>x<b>y</b></mi><annotation-xml encoding=\"text/html\"><div>d</div></annotation-xml>"
+     "<annotation-xml><div>e</div></annotation-xml></math>",
+     inBody("|     <math math>\n|       definitionURL=\"u\"\n|       <math mi>\n|         \"x\"\n|         <b>\n"
+            "|           \"y\"\n|       <math annotation-xml>\n|         encoding=\"text/html\"\n|         <div>\n"
+            "|           \"d\"\n|       <math annotation-xml>\n|     <div>\n|       \"e\"\n")},
+    {"BreakoutTagLeavesSvg", "<svg><g><p>x</p></g></svg>",
+     inBody("|     <svg svg>\n|       <svg g>\n|     <p>\n|       \"x\"\n")},
+    {"FontWithAttributeBreaksOut", "<svg><font>a</font><font color=red>b</font></svg>",
+     inBody("|     <svg svg>\n|       <svg font>\n|         \"a\"\n|     <font>\n|       color=\"red\"\n"
+            "|       \"b\"\n")},
+    {"CdataOnlyInForeignContent", "<svg><![CDATA[<x>]]></svg><![CDATA[y]]>",
+     inBody("|     <svg svg>\n|       \"<x>\"\n|     <!-- [CDATA[y]] -->\n")},
+    {"TableClosesParagraphWithoutQuirks", "<!DOCTYPE html><p><table></table>",
+     "| <!DOCTYPE html>\n| <html>\n|   <head>\n|   <body>\n|     <p>\n|     <table>\n"},
+    {"TableStaysInParagraphInQuirksMode", "<p><table></table>",
+     inBody("|     <p>\n|       <table>\n")},
+    {"LegacyDoctypeIsQuirks",
+     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p><table>",
+     "| <!DOCTYPE html \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"\">\n| <html>\n|   <head>\n|   <body>\n"
+     "|     <p>\n|       <table>\n"},
+    {"StrayEndParagraphAndBr", "<div></p></br></div>",
+     inBody("|     <div>\n|       <p>\n|       <br>\n")},
+    {"ListItemsAndDefinitions", "<ul><li>a<li>b<div><li>c</ul><dl><dt>t<dd>d<dt>u</dl>",
+     inBody("|     <ul>\n|       <li>\n|         \"a\"\n|       <li>\n|         \"b\"\n|         <div>\n"
+            "|       <li>\n|         \"c\"\n|     <dl>\n|       <dt>\n|         \"t\"\n|       <dd>\n"
+            "|         \"d\"\n|       <dt>\n|         \"u\"\n")},
+    {"HeadingsDoNotNest", "<h1>a<h2>b</h1>c",
+     inBody("|     <h1>\n|       \"a\"\n|     <h2>\n|       \"b\"\n|     \"c\"\n")},
+    {"PreDropsLeadingNewline", "<pre>\n\nx</pre><textarea>\ny</textarea>",
+     inBody("|     <pre>\n|       \"\nx\"\n|     <textarea>\n|       \"y\"\n")},
+    {"SelectOptions", "<select><option>a<option>b<optgroup><option>c</select>d",
+     inBody("|     <select>\n|       <option>\n|         \"a\"\n|       <option>\n|         \"b\"\n"
+            "|       <optgroup>\n|         <option>\n|           \"c\"\n|     \"d\"\n")},
+    {"SelectInTableClosedByCell", "<table><tr><td><select><option>a<td>b",
+     inBody("|     <table>\n|       <tbody>\n|         <tr>\n|           <td>\n|             <select>\n"
+            "|               <option>\n|                 \"a\"\n|           <td>\n|             \"b\"\n")},
+    {"Frameset", "<frameset><frame></frameset> <!--c-->",
+     "| <html>\n|   <head>\n|   <frameset>\n|     <frame>\n|   \" \"\n|   <!-- c -->\n"},
+    {"CommentsAroundTheDocument", "<!--a--><html><body></body><!--b--></html><!--c-->",
+     "| <!-- a -->\n| <html>\n|   <head>\n|   <body>\n|   <!-- b -->\n| <!-- c -->\n"},
+    {"LateHeadElementsGoIntoHead", "<head></head><style>s</style><body>",
+     "| <html>\n|   <head>\n|     <style>\n|       \"s\"\n|   <body>\n"},
+    {"BodyAttributesMerged", "<body a=1><body a=2 b=3>",
+     "| <html>\n|   <head>\n|   <body>\n|     a=\"1\"\n|     b=\"3\"\n"},
+    {"FormEndTagInsideDiv", "<form><div></form>x",
+     inBody("|     <form>\n|       <div>\n|         \"x\"\n")},
+    {"ScriptAndPlaintext", "<script>a<b</script><plaintext></plaintext>",
+     "| <html>\n|   <head>\n|     <script>\n|       \"a<b\"\n|   <body>\n|     <plaintext>\n"
+     "|       \"</plaintext>\"\n"},
+    {"RubyElements", "<ruby>a<rb>b<rt>c<rp>d</ruby>",
+     inBody("|     <ruby>\n|       \"a\"\n|       <rb>\n|         \"b\"\n|       <rt>\n|         \"c\"\n"
+            "|       <rp>\n|         \"d\"\n")},
+    {"ImageBecomesImg", "<image src=a>", inBody("|     <img>\n|       src=\"a\"\n")},
+};
+
+class TreeBuilderCases : public testing::TestWithParam<Case> {};
+
+TEST_P(TreeBuilderCases, MatchesExpectedTree) {
+  const Case& c = GetParam();
+  EXPECT_EQ(dumpOf(c.input), c.dump) << "input: " << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(Html5, TreeBuilderCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(TreeBuilder, AttributesKeepTokenOrder) {
+  Document d = parseDocument("<div z=1 a=2 m=3 a=4>");
+  Node* div = firstElementByTag(d.root, Tag::Div);
+  ASSERT_NE(div, nullptr);
+  ASSERT_EQ(div->attrs().size(), 3u);
+  EXPECT_EQ(div->attrs()[0].key, "z");
+  EXPECT_EQ(div->attrs()[1].key, "a");
+  EXPECT_EQ(div->attrs()[1].value, "2");
+  EXPECT_EQ(div->attrs()[2].key, "m");
+}
+
+TEST(TreeBuilder, AdjacentCharactersFormOneTextNode) {
+  Document d = parseDocument("<p>a&amp;b\0c&#x41;d</p>"s);
+  Node* p = firstElementByTag(d.root, Tag::P);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->firstChild, nullptr);
+  EXPECT_EQ(p->firstChild, p->lastChild);
+  EXPECT_EQ(p->firstChild->data(), "a&bcAd");
+}
+
+TEST(TreeBuilder, ParseIntoSharedArena) {
+  Arena arena;
+  Node* a = parseDocumentInto("<p>one", arena);
+  Node* b = parseDocumentInto("<p>two", arena);
+  appendChild(firstElementByTag(a, Tag::Body), firstElementByTag(b, Tag::P));
+  EXPECT_EQ(textContent(a), "onetwo");
+}
+
+TEST(TreeBuilder, ParserLeavesNoBookkeepingOnNodes) {
+  Document d = parseDocument("<b><i><div><table><tr><td>x");
+  for (const Node* n = d.root; n; n = nextInTree(n, d.root)) EXPECT_EQ(n->parserSlot_, 0u) << n->name();
+}
+
+// A million levels: parsing, serializing, copying and freeing must not recurse.
+TEST(TreeBuilder, MillionNestedDivs) {
+  const size_t depth = 1000000;
+  std::string html;
+  html.reserve(depth * 5 + 1);
+  for (size_t i = 0; i < depth; ++i) html += "<div>";
+  html += "x";
+  {
+    Document d = parseDocument(html);
+    EXPECT_EQ(countElements(d.root), depth + 3);
+    std::string out = outerHTML(d.root);
+    // "<html><head></head><body>", the divs, "x", their end tags, "</body></html>".
+    EXPECT_EQ(out.size(), 25 + depth * 5 + 1 + depth * 6 + 14);
+    Arena copyArena;
+    Node* copy = deepCopy(d.root, copyArena);
+    EXPECT_EQ(countElements(copy), depth + 3);
+  }
+}
+
+// Hostile shapes whose naive handling is quadratic; each must finish with the right shape.
+TEST(TreeBuilder, HostileInputsStayLinear) {
+  const int n = 200000;
+  auto repeat = [](const std::string& s, int times) {
+    std::string out;
+    out.reserve(s.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+  };
+  // Unclosed anchors: each new <a> closes the previous one.
+  EXPECT_EQ(getElementsByTag(parseDocument(repeat("<a>x", n)).root, Tag::A).size(), static_cast<size_t>(n));
+  // Unclosed <b>: all nested.
+  EXPECT_EQ(getElementsByTag(parseDocument(repeat("<b>", n)).root, Tag::B).size(), static_cast<size_t>(n));
+  // Distinct formatting elements stress the Noah's Ark check.
+  std::string distinct;
+  for (int i = 0; i < n; ++i) distinct += "<b id=" + std::to_string(i) + ">";
+  EXPECT_EQ(getElementsByTag(parseDocument(distinct).root, Tag::B).size(), static_cast<size_t>(n));
+  // A deep stack under a scope boundary, then scope checks for every tag.
+  EXPECT_EQ(getElementsByTag(parseDocument("<p><button>" + repeat("<div>", n)).root, Tag::Div).size(),
+            static_cast<size_t>(n));
+  EXPECT_EQ(getElementsByTag(parseDocument(repeat("<div>", n) + repeat("<li></li>", n)).root, Tag::Li).size(),
+            static_cast<size_t>(n));
+  EXPECT_EQ(getElementsByTag(parseDocument(repeat("<div>", n) + repeat("<table></table>", n)).root, Tag::Table).size(),
+            static_cast<size_t>(n));
+  // End tags that match nothing, below a deep stack.
+  EXPECT_EQ(getElementsByTag(parseDocument("<div>" + repeat("<span>", n) + repeat("</x-y>", n)).root, Tag::Span).size(),
+            static_cast<size_t>(n));
+  EXPECT_EQ(countElements(parseDocument("<svg>" + repeat("<g>", n) + repeat("</x>", n)).root),
+            static_cast<size_t>(n) + 4);
+  // Stray text in a table merges into one growing text node.
+  Document t = parseDocument("<table>" + repeat("a<tr>", n));
+  Node* body = firstElementByTag(t.root, Tag::Body);
+  ASSERT_TRUE(body->firstChild && body->firstChild->isText());
+  EXPECT_EQ(body->firstChild->data().size(), static_cast<size_t>(n));
+}
+
+}  // namespace
