@@ -2,6 +2,7 @@
 // which nested candidates are decided.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "../lucidra_select/fixture.h"
@@ -19,6 +20,8 @@ struct Case {
   const char* record;    // the decision record written, or "" for none
   bool flag = true;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 
 std::string items(int n, const std::string& item) {
   std::string s;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "../lucidra_select/fixture.h"
@@ -18,6 +19,8 @@ struct TableCase {
   std::string table;  // a table with id "t"
   bool marked;
 };
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DataTables : public ::testing::TestWithParam<TableCase> {};
 
@@ -76,6 +79,8 @@ struct LazyCase {
   std::string html;
   std::string expected;  // inner HTML of the root afterwards
 };
+void PrintTo(const LazyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LazyImages : public ::testing::TestWithParam<LazyCase> {};
 

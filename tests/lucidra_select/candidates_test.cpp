@@ -2,6 +2,7 @@
 // the choice of the top candidate.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fixture.h"
@@ -120,6 +121,8 @@ struct DivCase {
   std::string html;      // body content; the element of interest has id "d"
   std::string expected;  // outer HTML of the element with id "d" afterwards
 };
+void PrintTo(const DivCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DivTreatment : public ::testing::TestWithParam<DivCase> {};
 
