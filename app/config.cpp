@@ -206,7 +206,7 @@ platform::Status decode(std::string_view text, InputConfig& cfg) {
   ConfigReader reader(cfg);
   bool ok = false;
   try {
-    ok = Json::sax_parse(strict.begin(), strict.end(), &reader, Json::input_format_t::json, true, false);
+    ok = Json::sax_parse(strict.data(), strict.data() + strict.size(), &reader, Json::input_format_t::json, true, false);
   } catch (const std::exception& e) {
     return platform::Error(e.what());
   }
