@@ -35,6 +35,42 @@ std::string imageMediaType(const HttpResponse& resp, std::string_view data) {
   return platform::mime::sniffContentType(data);
 }
 
+// The download itself; `deadlineFired` tells the walk that the client gave up because the
+// run deadline fired (its timer may report that a moment before the clock value is reached).
+std::string fetchImage(const platform::Deadline& deadline, const std::string& url, HttpClient& client,
+                       const InputConfig& cfg, const std::string& pageOriginURL, bool& deadlineFired) {
+  HttpRequest req;
+  req.method = "GET";
+  req.url = url;
+  applyHeaders(req, cfg.Headers, pageOriginURL);
+
+  // Both limits are enforced as the response arrives: a declared length over the limit
+  // stops the transfer before any body byte is read, and so does a status that will not
+  // be embedded; the body buffer refuses the byte that crosses the limit.
+  LimitedBuffer body(kImageLimit);
+  auto onHeaders = [](const HttpResponse& resp) -> Status {
+    if (resp.status < 200 || resp.status > 299) return Error("image not embedded: status");
+    if (resp.contentLength > kImageLimit) return sizeExceeds(kImageLimit);
+    return {};
+  };
+  auto onBody = [&body](std::string_view piece) { return body.append(piece); };
+  auto resp = client.send(req, deadline, onHeaders, onBody);
+  if (!resp.ok()) {
+    deadlineFired = resp.error().is(platform::ErrorKind::DeadlineExceeded);
+    return {};
+  }
+  if (resp->status < 200 || resp->status > 299) return {};
+
+  std::string type = imageMediaType(*resp, body.data());
+  if (!startsWith(type, "image/")) return {};
+
+  std::string uri;
+  uri.reserve(5 + type.size() + 8 + platform::base64::encodedLength(body.data().size()));
+  uri.append("data:").append(type).append(";base64,");
+  platform::base64::appendEncoded(uri, body.data());
+  return uri;
+}
+
 // The per-call state: the cache by exact src and the running total of embedded bytes.
 class imageEmbedder {
  public:
@@ -45,6 +81,7 @@ class imageEmbedder {
   // Walks the tree in document order; the deadline is tested at every node and ends the walk.
   void walk(Node* root);
   void handleImg(Node* img);
+  bool deadlinePassed() const { return deadlineFired_ || deadline_.passed(); }
 
  private:
   const std::string& cached(const std::string& src);
@@ -57,11 +94,12 @@ class imageEmbedder {
   // these strings, so an image used many times is held once.
   std::unordered_map<std::string, std::string> cache_;
   int64_t total_ = 0;
+  bool deadlineFired_ = false;
 };
 
 void imageEmbedder::walk(Node* root) {
   for (Node* n = root; n;) {
-    if (deadline_.passed()) return;
+    if (deadlinePassed()) return;
     if (n->is(Tag::Img)) handleImg(n);
     // Looked up only now: sources removed while handling an img are never visited.
     n = platform::html::nextInTree(n, root);
@@ -71,7 +109,7 @@ void imageEmbedder::walk(Node* root) {
 const std::string& imageEmbedder::cached(const std::string& src) {
   auto it = cache_.find(src);
   if (it != cache_.end()) return it->second;
-  std::string uri = downloadImage(deadline_, src, client_, cfg_, origin_);
+  std::string uri = fetchImage(deadline_, src, client_, cfg_, origin_, deadlineFired_);
   // An image that does not fit at its first occurrence is never embedded, nor fetched again.
   if (total_ + static_cast<int64_t>(uri.size()) > kEmbeddedTotal) uri.clear();
   return cache_.emplace(src, std::move(uri)).first->second;
@@ -103,32 +141,8 @@ void imageEmbedder::handleImg(Node* img) {
 
 std::string downloadImage(const platform::Deadline& deadline, const std::string& url, HttpClient& client,
                           const InputConfig& cfg, const std::string& pageOriginURL) {
-  HttpRequest req;
-  req.method = "GET";
-  req.url = url;
-  applyHeaders(req, cfg.Headers, pageOriginURL);
-
-  // Both limits are enforced as the response arrives: a declared length over the limit
-  // stops the transfer before any body byte is read, and so does a status that will not
-  // be embedded; the body buffer refuses the byte that crosses the limit.
-  LimitedBuffer body(kImageLimit);
-  auto onHeaders = [](const HttpResponse& resp) -> Status {
-    if (resp.status < 200 || resp.status > 299) return Error("image not embedded: status");
-    if (resp.contentLength > kImageLimit) return sizeExceeds(kImageLimit);
-    return {};
-  };
-  auto onBody = [&body](std::string_view piece) { return body.append(piece); };
-  auto resp = client.send(req, deadline, onHeaders, onBody);
-  if (!resp.ok() || resp->status < 200 || resp->status > 299) return {};
-
-  std::string type = imageMediaType(*resp, body.data());
-  if (!startsWith(type, "image/")) return {};
-
-  std::string uri;
-  uri.reserve(5 + type.size() + 8 + platform::base64::encodedLength(body.data().size()));
-  uri.append("data:").append(type).append(";base64,");
-  platform::base64::appendEncoded(uri, body.data());
-  return uri;
+  bool fired = false;
+  return fetchImage(deadline, url, client, cfg, pageOriginURL, fired);
 }
 
 platform::Result<std::string> embedImages(const platform::Deadline& deadline, std::string_view html,
@@ -137,7 +151,7 @@ platform::Result<std::string> embedImages(const platform::Deadline& deadline, st
   imageEmbedder embedder(deadline, client, cfg, pageOriginURL);
   platform::html::Document doc = platform::html::parseDocument(html);
   embedder.walk(doc.root);
-  if (deadline.passed()) return platform::deadlineExceeded();
+  if (embedder.deadlinePassed()) return platform::deadlineExceeded();
 
   platform::StringSink out;
   limitedWriter w(out, kOutputLimit);
