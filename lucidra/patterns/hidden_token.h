@@ -20,6 +20,9 @@ class HiddenTokenScanner {
   // occurrence beginning at i qualifies. Positions consumed by an earlier occurrence are
   // passed over.
   bool qualifiesAt(size_t i) {
+    // Every word begins with h or d: most positions are settled by this one test.
+    const unsigned char first = static_cast<unsigned char>(s_[i]) | 0x20;
+    if (first != 'h' && first != 'd') return false;
     if (i < resume_) return false;
     size_t len = wordAt(i);
     if (len == 0) return false;

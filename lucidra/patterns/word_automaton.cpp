@@ -23,7 +23,7 @@ WordAutomaton::WordAutomaton(std::initializer_list<std::string_view> words) {
   // Trie; 0 is the root and "no edge" is marked by the root too, which is fine while
   // building because the root is never a child.
   std::vector<std::vector<uint32_t>> child(1, std::vector<uint32_t>(classCount_, 0));
-  accepting_.assign(1, 0);
+  std::vector<uint8_t> accepting(1, 0);
   for (std::string_view w : words) {
     uint32_t s = 0;
     for (unsigned char b : w) {
@@ -31,38 +31,51 @@ WordAutomaton::WordAutomaton(std::initializer_list<std::string_view> words) {
       if (child[s][c] == 0) {
         child[s][c] = static_cast<uint32_t>(child.size());
         child.emplace_back(classCount_, 0);
-        accepting_.push_back(0);
+        accepting.push_back(0);
       }
       s = child[s][c];
     }
-    accepting_[s] = 1;
+    accepting[s] = 1;
   }
 
   // Breadth-first completion of the transitions (classic Aho-Corasick construction):
   // a missing edge goes where the failure state's edge goes.
   const size_t states = child.size();
-  next_.assign(states * classCount_, 0);
+  std::vector<uint32_t> next(states * classCount_, 0);
   std::vector<uint32_t> fail(states, 0), queue;
   queue.reserve(states);
   for (uint32_t c = 0; c < classCount_; ++c) {
     uint32_t t = child[0][c];
-    next_[c] = t;
+    next[c] = t;
     if (t != 0) queue.push_back(t);
   }
   for (size_t qi = 0; qi < queue.size(); ++qi) {
     uint32_t s = queue[qi];
-    if (accepting_[fail[s]]) accepting_[s] = 1;
+    if (accepting[fail[s]]) accepting[s] = 1;
     for (uint32_t c = 0; c < classCount_; ++c) {
       uint32_t t = child[s][c];
       if (t != 0) {
-        fail[t] = next_[fail[s] * classCount_ + c];
-        next_[s * classCount_ + c] = t;
+        fail[t] = next[fail[s] * classCount_ + c];
+        next[s * classCount_ + c] = t;
         queue.push_back(t);
       } else {
-        next_[s * classCount_ + c] = next_[fail[s] * classCount_ + c];
+        next[s * classCount_ + c] = next[fail[s] * classCount_ + c];
       }
     }
   }
+
+  // Renumber: the root stays 0, states where a word ends go last; store rows.
+  std::vector<uint32_t> number(states);
+  uint32_t counter = 0;
+  for (size_t s = 0; s < states; ++s)
+    if (!accepting[s]) number[s] = counter++;
+  firstAcceptingRow_ = counter * classCount_;
+  for (size_t s = 0; s < states; ++s)
+    if (accepting[s]) number[s] = counter++;
+  next_.assign(states * classCount_, 0);
+  for (size_t s = 0; s < states; ++s)
+    for (uint32_t c = 0; c < classCount_; ++c)
+      next_[number[s] * classCount_ + c] = number[next[s * classCount_ + c]] * classCount_;
 }
 
 }  // namespace lucidra::patterns

@@ -21,10 +21,10 @@ class WordAutomaton {
 
   // True when some word occurs in the text.
   bool containsWord(std::string_view text) const {
-    uint32_t state = 0;
+    uint32_t row = 0;
     for (unsigned char b : text) {
-      state = next_[state * classCount_ + classOf_[b]];
-      if (accepting_[state]) return true;
+      row = next_[row + classOf_[b]];
+      if (row >= firstAcceptingRow_) return true;
     }
     return false;
   }
@@ -34,11 +34,11 @@ class WordAutomaton {
   // same single pass.
   template <typename PositionCheck>
   bool containsWordOr(std::string_view text, PositionCheck&& check) const {
-    uint32_t state = 0;
+    uint32_t row = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       if (check(i)) return true;
-      state = next_[state * classCount_ + classOf_[static_cast<unsigned char>(text[i])]];
-      if (accepting_[state]) return true;
+      row = next_[row + classOf_[static_cast<unsigned char>(text[i])]];
+      if (row >= firstAcceptingRow_) return true;
     }
     return false;
   }
@@ -48,8 +48,11 @@ class WordAutomaton {
   // class of a-z. Bytes outside ASCII only ever match themselves, and no word holds one.
   std::array<uint8_t, 256> classOf_{};
   uint32_t classCount_ = 1;
-  std::vector<uint32_t> next_;    // state * classCount_ + class -> state
-  std::vector<uint8_t> accepting_;  // a word ends in this state (or in one of its suffixes)
+  // Transitions: next_[row + class] is the row of the next state, where a state's row is
+  // its number times classCount_ (so the scan needs no multiplication). States in which a
+  // word ends are numbered last, so "a word was seen" is one comparison.
+  std::vector<uint32_t> next_;
+  uint32_t firstAcceptingRow_ = 0;
 };
 
 }  // namespace lucidra::patterns
