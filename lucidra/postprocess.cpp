@@ -1,8 +1,9 @@
-// Final preparation of the chosen content: absolute references, collapsed wrappers,
-// reduced class lists and no engine markers left.
+// Final preparation of the chosen content, and the last two of its passes: class lists
+// reduced to the preserved names, and the engine's marker attributes removed.
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lucidra/parser.h"
 #include "lucidra/utils.h"
@@ -11,23 +12,6 @@ namespace lucidra {
 namespace {
 
 using platform::html::nextInTree;
-
-// Wrappers the walk may collapse or drop; the page wrapper ("lucidra-page-1") and the
-// root are kept whatever they hold.
-bool isCollapsibleWrapper(const Node* n) {
-  return n->parent != nullptr && (n->is(Tag::Div) || n->is(Tag::Section)) && !getId(n).starts_with("lucidra");
-}
-
-// The outer element's attributes move onto its only child; on a conflict the outer wins.
-void carryAttributes(const Node* from, Node* to) {
-  for (const auto& a : from->attrs()) {
-    if (to->hasAttr(a.key)) {
-      to->setAttr(a.key, a.value);
-    } else {
-      to->appendAttr(a.key, a.value, platform::html::AttrNamespace::None);
-    }
-  }
-}
 
 std::vector<std::string_view> splitClasses(std::string_view value) {
   std::vector<std::string_view> names;
@@ -51,26 +35,6 @@ void Parser::postProcessContent(Node* root) {
   simplifyNestedElements(root);
   if (!KeepAllClasses) cleanClasses(root);
   clearLucidraAttr(root);
-}
-
-void Parser::simplifyNestedElements(Node* root) {
-  Node* node = root;
-  while (node != nullptr) {
-    if (isCollapsibleWrapper(node)) {
-      if (isElementWithoutContent(node)) {
-        node = removeAndGetNext(node);
-        continue;
-      }
-      if (hasSingleTagInsideElement(node, Tag::Div) || hasSingleTagInsideElement(node, Tag::Section)) {
-        Node* child = node->firstElementChild();
-        carryAttributes(node, child);
-        platform::html::replaceChild(node->parent, child, node);
-        node = child;  // a chain of single wrappers collapses into its innermost member
-        continue;
-      }
-    }
-    node = getNextNode(node, false);
-  }
 }
 
 void Parser::cleanClasses(Node* n) {

@@ -1,5 +1,6 @@
 // The article title from the page's own title element and headings, and the test for a
 // heading that merely repeats that title.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,34 @@ size_t codePointCount(std::string_view s) {
   return n;
 }
 
+// Whether the text content of `n`, trimmed, equals `title` (itself trimmed and not empty).
+// Compares as it walks and stops at the first difference, so that nested headings on a
+// hostile page do not each assemble their whole text.
+bool trimmedTextEquals(const Node* n, std::string_view title) {
+  enum { Leading, InTitle, Trailing } phase = Leading;
+  size_t matched = 0;
+  for (const Node* cur = n; cur != nullptr; cur = platform::html::nextInTree(cur, n)) {
+    if (!cur->isText()) continue;
+    std::string_view text = cur->data();
+    for (size_t i = 0; i < text.size();) {
+      if (phase == InTitle) {
+        size_t take = std::min(text.size() - i, title.size() - matched);
+        if (text.substr(i, take) != title.substr(matched, take)) return false;
+        i += take;
+        matched += take;
+        if (matched == title.size()) phase = Trailing;
+        continue;
+      }
+      size_t start = i;
+      if (isUnicodeSpace(decodeRune(text, i))) continue;
+      if (phase == Trailing) return false;
+      phase = InTitle;
+      i = start;
+    }
+  }
+  return phase == Trailing;
+}
+
 std::string replaceAll(std::string s, const re2::RE2& re, std::string_view rewrite) {
   re2::RE2::GlobalReplace(&s, re, re2::StringPiece(rewrite.data(), rewrite.size()));
   return s;
@@ -56,7 +85,8 @@ std::string Parser::getArticleTitle() {
     bool headingMatches = false;
     std::string_view trimmedTitle = trimSpace(fullTitle);
     for (Node* h : getAllNodesWithTag(doc, {Tag::H1, Tag::H2})) {
-      if (trimSpace(platform::html::textContent(h)) == trimmedTitle) {
+      if (deadlinePassed()) break;
+      if (trimmedTextEquals(h, trimmedTitle)) {
         headingMatches = true;
         break;
       }
