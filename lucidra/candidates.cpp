@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lucidra/inspect_node.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
+#include "lucidra/subtree_measures.h"
 #include "lucidra/traverse.h"
 #include "lucidra/utils.h"
 
@@ -257,11 +259,15 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   }
 
   // ---- 3. score distribution ----
+  // All counts come from one walk: scored elements may nest deeply.
+  const auto counts = measureSubtrees(root, {w.toScore.begin(), w.toScore.end()});
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
     if (!el->parent || !el->parent->isElement()) continue;
-    charsAndCommas cc = countCharsAndCommas(el);
+    auto measured = counts.find(el);
+    charsAndCommas cc = measured != counts.end() ? charsAndCommas{measured->second.chars, measured->second.commas}
+                                                 : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
@@ -276,11 +282,15 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   }
 
   // ---- 4. link-density discount ----
+  // Candidates nest as well: their link densities also come from one walk.
+  const auto densities = measureSubtrees(root, {candidates.begin(), candidates.end()});
   std::vector<std::pair<double, Node*>> scored;
   scored.reserve(candidates.size());
   for (Node* c : candidates) {
     if (deadlinePassed()) return {};
-    setContentScore(c, getContentScore(c) * (1 - getLinkDensity(c)));
+    auto measured = densities.find(c);
+    double linkDensity = measured != densities.end() ? measured->second.linkDensity : getLinkDensity(c);
+    setContentScore(c, getContentScore(c) * (1 - linkDensity));
     double s = getContentScore(c);
     if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});
     scored.emplace_back(s, c);
