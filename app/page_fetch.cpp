@@ -129,7 +129,6 @@ bool looksUTF8(std::string_view s) {
       ++i;
       continue;
     }
-    nonASCII = true;
     size_t len = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
     if (len == 0) return false;
     for (size_t k = 1; k < len; ++k) {
@@ -143,6 +142,7 @@ bool looksUTF8(std::string_view s) {
         if (c == 0xF4 && cc > 0x8F) return false;
       }
     }
+    nonASCII = true;
     i += len;
   }
   return nonASCII;
