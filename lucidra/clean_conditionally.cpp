@@ -1,8 +1,11 @@
 // Conditional cleaning: elements of one tag are measured in a single walk of their subtree
 // and removed when the measures say page furniture (link lists, galleries, forms, ads).
+#include "lucidra/clean_conditionally.h"
+
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lucidra/inspect_node.h"
@@ -13,21 +16,27 @@
 
 namespace lucidra {
 
+namespace detail {
+bool reuseKeptCandidateMeasures = true;
+}  // namespace detail
+
 namespace html = platform::html;
 using platform::log::Level;
 using platform::log::Logger;
 
 namespace {
 
-bool isTextish(const Node* n) {
-  switch (n->tag) {
+bool isTextishTag(Tag t) {
+  switch (t) {
     case Tag::P: case Tag::Dl: case Tag::Li: case Tag::Ol: case Tag::Td: case Tag::Ul:
     case Tag::Div: case Tag::Img: case Tag::Pre: case Tag::Span: case Tag::Table: case Tag::Blockquote:
-      return n->isElement();
+      return true;
     default:
       return false;
   }
 }
+
+bool isTextish(const Node* n) { return n->isElement() && isTextishTag(n->tag); }
 
 bool isHeading(const Node* n) {
   switch (n->tag) {
@@ -41,19 +50,88 @@ bool isHeading(const Node* n) {
 // What the walk gathers below one candidate.
 struct Measures {
   charCounter chars;
+  bool charsLead = false;  // whitespace came before the first counted character
   int64_t commas = 0;
   charCounter textish, list, heading;
+  // The textish and list counters as an enclosing candidate's walk would run them on
+  // entering this candidate (active throughout): what a kept candidate hands on.
+  charCounter textishEntered, listEntered;
   double linkChars = 0;
   int64_t paragraphs = 0, images = 0, listItems = 0, inputs = 0, embeds = 0;
   bool videoSeen = false;
   std::string_view lastText;
 };
 
+// A stretch of text as a character counter sees it: its count alone, and whether
+// whitespace lies before its first or after its last counted character.
+struct Seg {
+  int64_t total = 0;
+  bool seen = false;
+  bool lead = false;
+  bool trail = false;
+};
+
+// Counts a stretch after what the counter has seen so far.
+void addSeg(charCounter& c, bool* lead, const Seg& s) {
+  if (lead && !c.seenNonSpace && s.lead) *lead = true;
+  if (!s.seen) {
+    if (s.lead) c.lastCharWasSpace = true;
+    return;
+  }
+  c.Total += s.total + (((c.lastCharWasSpace || s.lead) && c.seenNonSpace) ? 1 : 0);
+  c.seenNonSpace = true;
+  c.lastCharWasSpace = s.trail;
+}
+
+// Continues a counter whose flags the entered element cleared.
+void addAfterClear(charCounter& c, const charCounter& inner) {
+  c.Total += inner.Total;
+  c.lastCharWasSpace = inner.lastCharWasSpace;
+  c.seenNonSpace = inner.seenNonSpace;
+}
+
+// The measures of a kept candidate's subtree as an enclosing candidate's walk gathers them
+// on entering it. The subtree of a decided candidate no longer changes during the call, so
+// the enclosing walk adds these instead of walking the subtree again: nested candidates
+// then cost one walk in all instead of one walk each.
+struct KeptSummary {
+  Seg chars;
+  int64_t commas = 0;
+  std::string_view lastText;
+  int64_t paragraphs = 0, images = 0, listItems = 0, inputs = 0, embeds = 0;
+  bool videoSeen = false;
+  double linkChars = 0;
+  charCounter textish, list, heading;
+};
+
+using KeptMemo = std::unordered_map<const Node*, KeptSummary>;
+
+KeptSummary summarize(const Measures& m, bool listCandidate) {
+  KeptSummary s;
+  const bool seen = m.chars.seenNonSpace;
+  s.chars = {m.chars.Total, seen, seen ? m.charsLead : m.chars.lastCharWasSpace, m.chars.lastCharWasSpace};
+  s.commas = m.commas;
+  s.lastText = m.lastText;
+  s.paragraphs = m.paragraphs;
+  s.images = m.images;
+  s.listItems = m.listItems;
+  s.inputs = m.inputs;
+  s.embeds = m.embeds;
+  s.videoSeen = m.videoSeen;
+  s.linkChars = m.linkChars;
+  s.textish = m.textishEntered;
+  s.list = listCandidate ? m.listEntered : m.list;
+  s.heading = m.heading;
+  return s;
+}
+
 // One walk over a candidate's subtree (the candidate itself excluded). The active counters
 // are inherited down the tree; each element's frame remembers what to restore on leaving.
 class MeasureWalk {
  public:
-  MeasureWalk(Parser& p, Measures& m) : p_(p), m_(m) {}
+  // `memo` (may be null) holds the kept candidates of tag `tag` decided so far.
+  MeasureWalk(Parser& p, Measures& m, Tag tag, KeptMemo* memo)
+      : p_(p), m_(m), tag_(tag), listCandidate_(tag == Tag::Ul || tag == Tag::Ol), memo_(memo) {}
 
   // False when the deadline stopped the walk.
   bool run(Node* candidate) {
@@ -61,7 +139,9 @@ class MeasureWalk {
     while (n) {
       if (p_.deadlinePassed()) return false;
       bool descend = false;
-      if (n->isElement()) {
+      if (n->isElement() && reuse(n)) {
+        // measured already: a leaf for this walk
+      } else if (n->isElement()) {
         enter(n);
         descend = n->firstChild != nullptr;
         if (!descend) leave();
@@ -91,6 +171,35 @@ class MeasureWalk {
     charCounter linkCounter;
   };
 
+  // Adds a kept inner candidate's summary when the counters active here are those its
+  // summary assumes: no heading or link around it, and no list unless it is one itself.
+  bool reuse(Node* el) {
+    if (!memo_ || el->tag != tag_) return false;
+    if (heading_ || link_ >= 0 || (list_ && !listCandidate_)) return false;
+    auto it = memo_->find(el);
+    if (it == memo_->end()) return false;
+    const KeptSummary& s = it->second;
+    addSeg(m_.chars, &m_.charsLead, s.chars);
+    m_.commas += s.commas;
+    if (!s.lastText.empty()) m_.lastText = s.lastText;
+    m_.paragraphs += s.paragraphs;
+    m_.images += s.images;
+    m_.listItems += s.listItems;
+    m_.inputs += s.inputs;
+    m_.embeds += s.embeds;
+    m_.videoSeen = m_.videoSeen || s.videoSeen;
+    m_.linkChars += s.linkChars;
+    // Every reusable tag is textish: entering it clears the textish flags.
+    addAfterClear(m_.textish, s.textish);
+    addAfterClear(m_.textishEntered, s.textish);
+    addAfterClear(m_.list, s.list);
+    if (listCandidate_) addAfterClear(m_.listEntered, s.list);
+    addAfterClear(m_.heading, s.heading);
+    // An enclosing candidate that stays carries this one inside its own summary.
+    memo_->erase(it);
+    return true;
+  }
+
   void enter(Node* el) {
     frames_.push_back(Frame{textish_, list_, heading_, link_});
     Frame& f = frames_.back();
@@ -105,6 +214,7 @@ class MeasureWalk {
       case Tag::Ol: case Tag::Ul:
         list_ = true;
         m_.list.resetFlags();
+        m_.listEntered.resetFlags();
         break;
       case Tag::Img: ++m_.images; break;
       case Tag::Embed: case Tag::Iframe: case Tag::Object:
@@ -122,6 +232,7 @@ class MeasureWalk {
     if (isTextish(el)) {
       textish_ = true;
       m_.textish.resetFlags();
+      m_.textishEntered.resetFlags();
     }
   }
 
@@ -140,10 +251,13 @@ class MeasureWalk {
     charCounter* link = link_ >= 0 ? &frames_[static_cast<size_t>(link_)].linkCounter : nullptr;
     for (size_t i = 0; i < text.size();) {
       char32_t c = decodeRune(text, i);
+      if (!m_.chars.seenNonSpace && isUnicodeSpace(c)) m_.charsLead = true;
       m_.chars.Count(c);
       if (isComma(c)) ++m_.commas;
       if (textish_) m_.textish.Count(c);
+      m_.textishEntered.Count(c);
       if (list_) m_.list.Count(c);
+      if (listCandidate_) m_.listEntered.Count(c);
       if (heading_) m_.heading.Count(c);
       if (link) link->Count(c);
     }
@@ -152,6 +266,9 @@ class MeasureWalk {
 
   Parser& p_;
   Measures& m_;
+  const Tag tag_;
+  const bool listCandidate_;
+  KeptMemo* memo_;
   std::vector<Frame> frames_;
   bool textish_ = false, list_ = false, heading_ = false;
   int link_ = -1;
@@ -206,7 +323,7 @@ Logger candidateLogger(const Logger& base, const Node* e) {
   return base.with({{"cleanConditionally", lazyNode(e)}});
 }
 
-Verdict decide(Parser& p, const Candidate& c, Tag tag) {
+Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
   Node* e = c.node;
   const bool debug = p.Logger.enabled(Level::Debug);
   auto record = [&](std::string_view msg, std::vector<platform::log::Attr> attrs) {
@@ -224,13 +341,17 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag) {
   }
 
   Measures m;
-  if (!MeasureWalk(p, m).run(e)) return Verdict::Stopped;
-  if (m.videoSeen) return Verdict::Keep;
+  if (!MeasureWalk(p, m, tag, memo).run(e)) return Verdict::Stopped;
+  auto keep = [&] {
+    if (memo) memo->emplace(e, summarize(m, tag == Tag::Ul || tag == Tag::Ol));
+    return Verdict::Keep;
+  };
+  if (m.videoSeen) return keep();
 
   const int64_t chars = m.chars.Total;
   const bool isList = tag == Tag::Ul || tag == Tag::Ol ||
                       (chars > 0 && static_cast<double>(m.list.Total) / static_cast<double>(chars) > 0.9);
-  if (m.commas >= 10) return Verdict::Keep;
+  if (m.commas >= 10) return keep();
 
   if (!m.lastText.empty()) {
     std::string_view label = trimSpace(m.lastText);
@@ -269,13 +390,13 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag) {
   } else {
     remove = false;
   }
-  if (!remove) return Verdict::Keep;
+  if (!remove) return keep();
   if (!isList) return Verdict::Remove;
 
   // A list of image links is kept when every item holds its image directly.
   for (Node* child = e->firstElementChild(); child; child = child->nextElementSibling())
     if (child->childElementCount() > 1) return Verdict::Remove;
-  return m.listItems == m.images ? Verdict::Keep : Verdict::Remove;
+  return m.listItems == m.images ? keep() : Verdict::Remove;
 }
 
 }  // namespace
@@ -283,11 +404,16 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag) {
 void Parser::cleanConditionally(Node* root, Tag tag) {
   if (!flagCleanConditionally) return;
   std::vector<Candidate> candidates = collectCandidates(*this, root, tag);
+  // Summaries are reusable for textish tags only: entering one clears the textish flags.
+  KeptMemo memo;
+  KeptMemo* reuse = nullptr;
+  if (detail::reuseKeptCandidateMeasures && isTextishTag(tag))
+    reuse = &memo;
   // Last to first: nested candidates are decided before the candidates that hold them.
   for (size_t i = candidates.size(); i-- > 0;) {
     Node* e = candidates[i].node;
     if (!e->parent) continue;
-    Verdict v = decide(*this, candidates[i], tag);
+    Verdict v = decide(*this, candidates[i], tag, reuse);
     if (v == Verdict::Stopped) return;
     if (v == Verdict::Remove) html::detach(e);
   }

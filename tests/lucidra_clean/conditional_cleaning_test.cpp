@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
              "<div id=a><ul><li><a href=/1>" + words(30) + "</a></li><li><a href=/2>" + words(30) +
                  "</a></li></ul></div>",
              "a", ""},
+        // A kept inner candidate counts inside its container as if walked again.
+        Case{"KeptInnerJoinsOuterText", Tag::Div,
+             "<div id=o><a href=/x>ab</a> cdefghijklmnopqrst <div id=i><span>vwx</span></div></div>", "o i", ""},
+        Case{"KeptInnerHoldsTheLastText", Tag::Div,
+             "<div id=o><p>Advertisement</p><div id=i><p>" + words(100) + "</p></div></div>", "o i", ""},
         Case{"InnerDecidedFirst", Tag::Div,
              "<div id=outer><p>Some long text paragraph here, okay.</p><div id=inner><a href=/x>lots of link text "
              "here</a></div></div>",
