@@ -191,7 +191,7 @@ void adjustForeignAttributes(Node* n) {
 
 Node* TreeBuilder::insertForeignElement(const TreeToken& t, Namespace ns) {
   std::string_view name = ns == Namespace::SVG ? adjustSvgTagName(t.name) : t.name;
-  Tag tag = name == t.name ? t.tag : lookupTag(name);
+  Tag tag = name == t.name ? t.tag : tagForName(name);
   Node* n = createElement(name, tag, ns, t.raw);
   if (ns == Namespace::SVG) adjustSvgAttributes(n);
   if (ns == Namespace::MathML) adjustMathmlAttributes(n);

@@ -25,7 +25,7 @@ void TreeBuilder::run(std::string_view utf8) {
       case TokenType::StartTag:
       case TokenType::EndTag:
         t.name = raw.name;
-        t.tag = lookupTag(raw.name);
+        t.tag = tagForName(raw.name);
         break;
       case TokenType::Character:
       case TokenType::Comment:

@@ -31,6 +31,10 @@ inline bool hasNonSpace(std::string_view s) {
 bool equalsAsciiIgnoreCase(std::string_view a, std::string_view b);
 bool startsWithAsciiIgnoreCase(std::string_view s, std::string_view prefix);
 
+// The interned tag of an exact (lower-case or SVG-cased) name; the same answer as lookupTag,
+// faster.
+Tag tagForName(std::string_view name);
+
 // Attribute names that pages use constantly share one static copy; others go to the arena.
 std::string_view internAttributeName(std::string_view name, Arena& arena);
 

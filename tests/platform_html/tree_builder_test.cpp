@@ -4,6 +4,7 @@
 
 #include "platform/html/parser.h"
 #include "platform/html/serializer.h"
+#include "platform/html/tree_builder_util.h"
 #include "platform/html/tree_dump.h"
 
 using namespace platform::html;
@@ -154,6 +155,14 @@ TEST(TreeBuilder, AdjacentCharactersFormOneTextNode) {
   ASSERT_NE(p->firstChild, nullptr);
   EXPECT_EQ(p->firstChild, p->lastChild);
   EXPECT_EQ(p->firstChild->data(), "a&bcAd");
+}
+
+TEST(TreeBuilder, TagTableAgreesWithInternedNames) {
+  for (size_t i = 1; i < static_cast<size_t>(Tag::Count_); ++i) {
+    Tag t = static_cast<Tag>(i);
+    EXPECT_EQ(tagForName(tagName(t)), t) << tagName(t);
+  }
+  for (std::string_view other : {"", "foreignobject", "DIV", "x-div", "divx", "d"}) EXPECT_EQ(tagForName(other), Tag::Other);
 }
 
 TEST(TreeBuilder, ParseIntoSharedArena) {
