@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lucidra/inspect_node.h"
 #include "lucidra/parser.h"
@@ -83,6 +84,14 @@ bool paragraphHasContent(const Node* p) {
   return false;
 }
 
+// `clean` for several tags in turn, the elements gathered in one walk. An element found
+// inside one that an earlier tag removed is removed from that detached subtree, which
+// changes nothing the content shows.
+void cleanTags(Parser& p, Node* root, std::initializer_list<Tag> tags) {
+  for (const auto& found : sel::elementsByTags(root, tags))
+    removeNodes(found, [&p](Node* n) { return !p.isVideoEmbed(n); });
+}
+
 // Share widgets: elements whose class or id names sharing and that hold little text.
 void removeShareElements(Parser& p, Node* root) {
   const auto& pats = patterns::compiled();
@@ -129,9 +138,9 @@ void Parser::prepArticle(Node* content) {
   fixLazyImages(content);
   cleanConditionally(content, Tag::Form);
   cleanConditionally(content, Tag::Fieldset);
-  for (Tag t : {Tag::Object, Tag::Embed, Tag::Footer, Tag::Link, Tag::Aside}) clean(content, t);
+  cleanTags(*this, content, {Tag::Object, Tag::Embed, Tag::Footer, Tag::Link, Tag::Aside});
   removeShareElements(*this, content);
-  for (Tag t : {Tag::Iframe, Tag::Input, Tag::Textarea, Tag::Select, Tag::Button}) clean(content, t);
+  cleanTags(*this, content, {Tag::Iframe, Tag::Input, Tag::Textarea, Tag::Select, Tag::Button});
   cleanHeaders(content);
   for (Tag t : {Tag::Table, Tag::Ul, Tag::Div}) cleanConditionally(content, t);
   replaceNodeTags(getAllNodesWithTag(content, {Tag::H1}), Tag::H2);
@@ -198,7 +207,10 @@ bool Parser::isLucidraDataTable(Node* n) { return n->hasAttr(kDataTableKey); }
 
 void Parser::fixLazyImages(Node* root) {
   const auto& pats = patterns::compiled();
-  for (Node* el : getAllNodesWithTag(root, {Tag::Img, Tag::Picture, Tag::Figure})) {
+  std::vector<Node*> images;
+  for (const auto& found : sel::elementsByTags(root, {Tag::Img, Tag::Picture, Tag::Figure}))
+    images.insert(images.end(), found.begin(), found.end());
+  for (Node* el : images) {
     std::string src(el->attr("src"));
     std::string_view srcset = el->attr("srcset");
     std::string cls = sel::className(el);
@@ -270,7 +282,10 @@ bool Parser::isVideoEmbed(Node* n) {
 }
 
 void Parser::cleanHeaders(Node* root) {
-  removeNodes(getAllNodesWithTag(root, {Tag::H1, Tag::H2}), [this](Node* h) {
+  std::vector<Node*> headings;
+  for (const auto& found : sel::elementsByTags(root, {Tag::H1, Tag::H2}))
+    headings.insert(headings.end(), found.begin(), found.end());
+  removeNodes(headings, [this](Node* h) {
     int weight = getClassWeight(h);
     if (weight >= 0) return false;
     if (Logger.enabled(Level::Debug))

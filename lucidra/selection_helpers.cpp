@@ -68,4 +68,17 @@ int64_t textCodePointsUpTo(const Node* n, int64_t limit) {
   return count;
 }
 
+std::vector<std::vector<Node*>> elementsByTags(Node* n, std::initializer_list<Tag> tags) {
+  std::vector<std::vector<Node*>> out(tags.size());
+  for (Node* d = platform::html::nextInTree(n, n); d; d = platform::html::nextInTree(d, n)) {
+    if (!d->isElement()) continue;
+    size_t i = 0;
+    for (Tag t : tags) {
+      if (d->tag == t) out[i].push_back(d);
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace lucidra::sel

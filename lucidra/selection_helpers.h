@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/html/dom.h"
 
@@ -24,5 +26,9 @@ int64_t codePoints(std::string_view s);
 bool hasAncestorTag(const Node* n, Tag tag, int levels);
 // Code points of the node's text content, counted only up to `limit` (stops early).
 int64_t textCodePointsUpTo(const Node* n, int64_t limit);
+
+// For each tag in turn, the descendant elements with it in document order (n excluded),
+// gathered in a single walk.
+std::vector<std::vector<Node*>> elementsByTags(Node* n, std::initializer_list<Tag> tags);
 
 }  // namespace lucidra::sel
