@@ -195,3 +195,31 @@ TEST(CliOutput, ClosedStandardOutputIsAnOrdinaryFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// -b embeds the article's images in the HTML output; with -t it does nothing at all.
+TEST(CliEmbedding, OnlyForHtmlOutput) {
+  qae_test::TempDir dir;
+  const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                               0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                               0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+                               0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+                               0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  dir.write("pixel.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
+  qae_test::HttpTestServer server;
+  std::string page = qae_cli::articlePage();
+  page.insert(page.find("</div>"), "<p><img src=\"" + server.url("/pixel.png?ctype=image/png&file=" + dir.file("pixel.png")) + "\"></p>");
+  std::string config = htmlConfig(page);
+
+  Outcome text = runProgram({"-t", "-b", kURL}, config);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(server.requests().empty());
+
+  Outcome html = runProgram({"-t=false", "-b", kURL}, config);
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_NE(html.out.find("data:image/png;base64,"), std::string::npos) << html.out;
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+}  // namespace
