@@ -255,6 +255,9 @@ void TreeBuilder::reconstructFormatting() {
     if (!e || open_.contains(e)) break;
     --i;
   }
+  size_t count = formatting_.size() - i;
+  if (count > reconstructBudget_) return;
+  reconstructBudget_ -= count;
   for (; i < formatting_.size(); ++i) {
     Node* clone = cloneElement(formatting_.at(i));
     insertAt(appropriatePlace(), clone);

@@ -166,6 +166,13 @@ class TreeBuilder {
   Node* grownText_ = nullptr;
   size_t grownCap_ = 0;
 
+  // Reopening formatting elements is the one rule whose output is not bounded by its input:
+  // k distinct unclosed <b id=..> closed by </div>, then m short blocks of text, build k*m
+  // elements (a 70 kB page makes nine million). Past this many reopened elements the
+  // parser stops reopening; real pages stay far below it.
+  static constexpr size_t kReconstructBudget = size_t{1} << 20;
+  size_t reconstructBudget_ = kReconstructBudget;
+
   // "in table text": the pending table character tokens.
   std::string tableText_;
 };

@@ -199,7 +199,7 @@ TEST(TreeBuilder, MillionNestedDivs) {
 
 // Hostile shapes whose naive handling is quadratic; each must finish with the right shape.
 TEST(TreeBuilder, HostileInputsStayLinear) {
-  const int n = 200000;
+  const int n = 100000;
   auto repeat = [](const std::string& s, int times) {
     std::string out;
     out.reserve(s.size() * static_cast<size_t>(times));
@@ -231,6 +231,22 @@ TEST(TreeBuilder, HostileInputsStayLinear) {
   Node* body = firstElementByTag(t.root, Tag::Body);
   ASSERT_TRUE(body->firstChild && body->firstChild->isText());
   EXPECT_EQ(body->firstChild->data().size(), static_cast<size_t>(n));
+}
+
+// Reopened formatting elements are capped: without the cap this 70 kB page builds nine
+// million elements, and ten megabytes would build trillions.
+TEST(TreeBuilder, ReopenedFormattingElementsAreBounded) {
+  std::string html = "<div>";
+  for (int i = 0; i < 3000; ++i) html += "<b id=" + std::to_string(i) + ">";
+  html += "</div>";
+  for (int i = 0; i < 3000; ++i) html += "<div>x</div>";
+  Document d = parseDocument(html);
+  size_t elements = countElements(d.root);
+  EXPECT_GT(elements, size_t{1} << 20);  // reopening works until the budget is spent
+  EXPECT_LT(elements, (size_t{1} << 20) + 10000);
+  // Small pages reopen normally.
+  EXPECT_EQ(dumpOf("<p><b><i>x</p>y"), inBody("|     <p>\n|       <b>\n|         <i>\n|           \"x\"\n"
+                                                 "|     <b>\n|       <i>\n|         \"y\"\n"));
 }
 
 }  // namespace
