@@ -33,23 +33,18 @@ fi
 node "$DIFFTEST/snippets.js" "$WORK/in"
 node "$DIFFTEST/dump.js" "$WORK/ref" "$WORK"/in/*
 
-total=0
-same=0
+if ! timeout 120 "$TOOL" -o "$WORK/ours" "$WORK"/in/*; then
+  echo "html-tree-dump failed or hung (over 120 s)" >&2
+  exit 1
+fi
+
+# One diff over both directories (spawning a compare per input is slow on a busy machine).
+total=$(find "$WORK/in" -mindepth 1 | wc -l)
 different=()
-for input in "$WORK"/in/*; do
-  name="$(basename "$input")"
-  total=$((total + 1))
-  if ! "$TOOL" < "$input" > "$WORK/ours/$name.dump"; then
-    echo "html-tree-dump failed on $name" >&2
-    different+=("$name")
-    continue
-  fi
-  if cmp -s "$WORK/ref/$name.dump" "$WORK/ours/$name.dump"; then
-    same=$((same + 1))
-  else
-    different+=("$name")
-  fi
-done
+while read -r name; do
+  different+=("${name%.dump}")
+done < <(diff -rq "$WORK/ref" "$WORK/ours" | sed -n 's|^Files .*/ref/\(.*\) and .* differ$|\1|p; s|^Only in .*: \(.*\)$|\1|p' | sort -u)
+same=$((total - ${#different[@]}))
 
 echo "parse5 agreement: $same/$total identical"
 if ((${#different[@]} == 0)); then
