@@ -159,7 +159,7 @@ TEST(CliConfiguration, SuppliedHTMLIsUsedUnchangedWithoutARequest) {
 // and the page is fetched.
 TEST(CliConsole, ATerminalOnStandardInputIsNotRead) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminals on this machine";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
