@@ -1,5 +1,8 @@
 #include "platform/html/input_stream.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::html {
 namespace {
 
@@ -48,6 +51,16 @@ std::string_view preprocessInput(std::string_view input, std::string& storage) {
   size_t i = 0;
   size_t bad = 0;
   while (i < input.size()) {
+    // Eight bytes at a time while they are ASCII without CR.
+    while (i + 8 <= input.size()) {
+      uint64_t w;
+      std::memcpy(&w, input.data() + i, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+      const uint64_t cr = w ^ (kOnes * '\r');
+      if (((w | ((cr - kOnes) & ~cr)) & kHigh) != 0) break;  // a non-ASCII byte or a CR
+      i += 8;
+    }
+    if (i >= input.size()) break;
     const auto c = static_cast<unsigned char>(input[i]);
     if (c == '\r') break;
     if (c < 0x80) {

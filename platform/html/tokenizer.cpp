@@ -57,20 +57,24 @@ bool isAlnum(int c) { return isAlpha(c) || (c >= '0' && c <= '9'); }
 char lower(int c) { return static_cast<char>(isUpper(c) ? c + 32 : c); }
 
 // Bytes that end a plain run in each text state.
+// Built from a string literal; every byte of it counts, embedded NULs included.
 struct StopSet {
   bool stop[256] = {};
-  constexpr StopSet(std::string_view chars) {
-    for (char c : chars) stop[static_cast<unsigned char>(c)] = true;
+  template <size_t N>
+  constexpr StopSet(const char (&chars)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) stop[static_cast<unsigned char>(chars[i])] = true;
   }
 };
-constexpr StopSet kDataStops(std::string_view("<&\0", 3));
-constexpr StopSet kRawStops(std::string_view("<\0", 2));
-constexpr StopSet kPlainStops(std::string_view("\0", 1));
-constexpr StopSet kEscapedStops(std::string_view("-<\0", 3));
-constexpr StopSet kDoubleQuotedStops(std::string_view("\"&\0", 3));
-constexpr StopSet kSingleQuotedStops(std::string_view("'&\0", 3));
-constexpr StopSet kCommentStops(std::string_view("<-\0", 3));
-constexpr StopSet kTagNameStops(std::string_view("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ", 34));
+constexpr StopSet kDataStops("<&\0");
+constexpr StopSet kRawStops("<\0");
+constexpr StopSet kPlainStops("\0");
+constexpr StopSet kEscapedStops("-<\0");
+constexpr StopSet kDoubleQuotedStops("\"&\0");
+constexpr StopSet kSingleQuotedStops("'&\0");
+constexpr StopSet kCommentStops("<-\0");
+constexpr StopSet kTagNameStops("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+constexpr StopSet kAttrNameStops("\t\n\f />=\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+constexpr StopSet kUnquotedStops("\t\n\f &>\0");
 
 }  // namespace
 
@@ -434,6 +438,7 @@ void Tokenizer::Impl::stepTag() {
     case S::AttrName: {
       std::string& name = tok.attrs.back().name;
       while (true) {
+        takeRun(kAttrNameStops, name);
         const int d = cur();
         if (isWs(d) || d == '/' || d == '>' || d == kEof) {
           finishAttrName();
@@ -504,22 +509,13 @@ void Tokenizer::Impl::stepTag() {
       return;
     }
     case S::AttrValueUnquoted:
-      if (isWs(c)) {
-        ++pos;
-        state = S::BeforeAttrName;
-      } else if (c == '&') {
-        consumeCharRef(attrValue(), true);
-      } else if (c == '>') {
-        ++pos;
-        emitTagAndReturnToData();
-      } else if (c == '\0') {
-        ++pos;
-        attrValue().append(kReplacement);
-      } else if (c == kEof) {
-        hitEof();
-      } else {
-        ++pos;
-        attrValue().push_back(static_cast<char>(c));
+      takeRun(kUnquotedStops, attrValue());
+      switch (const int d = cur()) {
+        case kEof: hitEof(); break;
+        case '&': consumeCharRef(attrValue(), true); break;
+        case '>': ++pos; emitTagAndReturnToData(); break;
+        case '\0': ++pos; attrValue().append(kReplacement); break;
+        default: ++pos; state = S::BeforeAttrName; (void)d; break;  // white space
       }
       return;
     case S::AfterAttrValueQuoted:
