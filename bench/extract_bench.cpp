@@ -5,6 +5,7 @@
 //
 // Usage: extract_bench [--corpus DIR] [--runs N] [--base-mib M] [--skip-corpus] [--skip-hostile]
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,13 @@ double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// CPU time of this thread: the machine is shared, so wall time says little about our work.
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -39,8 +47,9 @@ std::string readFile(const std::string& path) {
 }
 
 struct Timing {
-  double parseMs = 0;
-  double extractMs = 0;
+  double parseMs = 0;    // CPU
+  double extractMs = 0;  // CPU
+  double extractWallMs = 0;
   bool ok = false;
   bool hasNode = false;
   std::string error;
@@ -49,15 +58,17 @@ struct Timing {
 // Parses the page, then extracts from the parsed tree; both timed separately.
 Timing parseAndExtract(const std::string& html, const std::string& pageURL, bool deadline) {
   Timing t;
-  auto start = Clock::now();
+  double cpu = cpuMs();
   platform::html::Document doc = platform::html::parseDocument(html);
-  t.parseMs = msSince(start);
+  t.parseMs = cpuMs() - cpu;
   auto url = platform::url::parse(pageURL);
   lucidra::Parser p = lucidra::NewParser();
   if (deadline) p.Deadline = platform::Deadline::after(std::chrono::seconds(25));
-  start = Clock::now();
+  auto start = Clock::now();
+  cpu = cpuMs();
   auto article = p.ParseAndMutate(doc, url.ok() ? &url.value() : nullptr);
-  t.extractMs = msSince(start);
+  t.extractMs = cpuMs() - cpu;
+  t.extractWallMs = msSince(start);
   t.ok = article.ok();
   if (t.ok) t.hasNode = article->Node != nullptr;
   else t.error = article.error().message;
@@ -107,7 +118,7 @@ void corpus(const std::string& dir, int runs) {
   auto worstRatio = std::max_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return a.extract / std::max(a.parse, 1e-6) < b.extract / std::max(b.parse, 1e-6);
   });
-  std::printf("## corpus: %zu pages, median of %d runs each\n", rows.size(), runs);
+  std::printf("## corpus: %zu pages, median of %d runs each (CPU time)\n", rows.size(), runs);
   std::printf("median parse %.2f ms, median extraction %.2f ms, median extraction/parse ratio %.2f\n",
               median(parses), median(extracts), median(ratios));
   if (worst != rows.end())
@@ -166,7 +177,7 @@ std::string bigTable(size_t bytes) {
 }
 
 struct ChildResult {
-  double parseMs = -1, extractMs = -1;
+  double parseMs = -1, extractMs = -1, extractWallMs = -1;
   char outcome[96] = {0};
   long maxRssKiB = 0;
   int status = 0;
@@ -184,6 +195,7 @@ ChildResult inChild(const std::function<Timing()>& work) {
     ChildResult r;
     r.parseMs = t.parseMs;
     r.extractMs = t.extractMs;
+    r.extractWallMs = t.extractWallMs;
     std::snprintf(r.outcome, sizeof r.outcome, "%s",
                   t.ok ? (t.hasNode ? "article" : "no article") : t.error.c_str());
     (void)!write(fds[1], &r, sizeof r);
@@ -211,17 +223,18 @@ void hostile(double baseMiB) {
                              {"links", manyLinks},
                              {"table 20 columns", bigTable}};
   std::printf("\n## generated pages (deadline 25 s, each run in its own process)\n\n");
-  std::printf("| family | size | parse ms | extract ms | outcome | peak RSS MiB |\n|---|---:|---:|---:|---|---:|\n");
+  std::printf("| family | size | parse CPU ms | extract CPU ms | extract wall ms | outcome | peak RSS MiB |\n"
+              "|---|---:|---:|---:|---:|---|---:|\n");
   for (const auto& f : families) {
     double base = 0;
     for (int scale : {1, 2, 4}) {
       size_t bytes = static_cast<size_t>(baseMiB * scale * (1 << 20));
       auto make = f.make;
       ChildResult r = inChild([make, bytes] { return parseAndExtract(make(bytes), "https://example.com/", true); });
-      std::printf("| %s | %.1f MiB | %.0f | %.0f | %s | %.0f |\n", f.name, baseMiB * scale, r.parseMs, r.extractMs,
-                  r.outcome, r.maxRssKiB / 1024.0);
+      std::printf("| %s | %.1f MiB | %.0f | %.0f | %.0f | %s | %.0f |\n", f.name, baseMiB * scale, r.parseMs,
+                  r.extractMs, r.extractWallMs, r.outcome, r.maxRssKiB / 1024.0);
       if (scale == 1) base = r.extractMs;
-      else std::printf("|  | ratio to 1x | | %.2f | | |\n", r.extractMs / std::max(base, 1e-3));
+      else std::printf("|  | extraction CPU vs 1x | | %.2f | | | |\n", r.extractMs / std::max(base, 1e-3));
       std::fflush(stdout);
     }
   }

@@ -111,11 +111,15 @@ void markPage(Node* content, bool created, html::Arena& arena) {
   html::appendChild(content, page);
 }
 
+// The deadline read from the clock: between the steps of a pass the call counter of
+// deadlinePassed() would read it too rarely.
+bool pastDeadline(Parser& p) { return p.deadlinePassed() || p.Deadline.passed(); }
+
 }  // namespace
 
 Node* Parser::grabArticle() {
   for (int pass = 1;; ++pass) {
-    if (deadlinePassed()) return nullptr;
+    if (pastDeadline(*this)) return nullptr;
     auto arena = std::make_shared<html::Arena>();
     passArenas.push_back(arena);
     Node* copy = html::deepCopy(doc, *arena);
@@ -127,13 +131,13 @@ Node* Parser::grabArticle() {
     const platform::log::Logger passLog = Logger.with({{"pass", pass}});
 
     topCandidateResult chosen = selectTopCandidate(copy, body, passLog);
-    if (!chosen.topCandidate || deadlinePassed()) return nullptr;
+    if (!chosen.topCandidate || pastDeadline(*this)) return nullptr;
     Node* content = assembleContent(*this, chosen.topCandidate, *arena, passLog);
     {
       LoggerSwap swap(Logger, passLog);
       prepArticle(content);
     }
-    if (deadlinePassed()) return nullptr;
+    if (pastDeadline(*this)) return nullptr;
     markPage(content, chosen.created, *arena);
 
     int64_t textLength = countCharsAndCommas(content).chars;

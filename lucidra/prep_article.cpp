@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,23 +135,37 @@ void unwrapSingleCellTables(Parser& p, Node* root) {
 }  // namespace
 
 void Parser::prepArticle(Node* content) {
-  markDataTables(content);
-  fixLazyImages(content);
-  cleanConditionally(content, Tag::Form);
-  cleanConditionally(content, Tag::Fieldset);
-  cleanTags(*this, content, {Tag::Object, Tag::Embed, Tag::Footer, Tag::Link, Tag::Aside});
-  removeShareElements(*this, content);
-  cleanTags(*this, content, {Tag::Iframe, Tag::Input, Tag::Textarea, Tag::Select, Tag::Button});
-  cleanHeaders(content);
-  for (Tag t : {Tag::Table, Tag::Ul, Tag::Div}) cleanConditionally(content, t);
-  replaceNodeTags(getAllNodesWithTag(content, {Tag::H1}), Tag::H2);
-  removeNodes(getAllNodesWithTag(content, {Tag::P}), [](Node* p) { return !paragraphHasContent(p); });
-  for (Node* br : getAllNodesWithTag(content, {Tag::Br})) {
-    Node* next = nextNode(br->nextSibling);
-    if (next && next->is(Tag::P)) html::detach(br);
+  // Each step is one or a few walks of the content; past the deadline the rest is skipped
+  // (the pass is then discarded).
+  const std::function<void()> steps[] = {
+      [&] { markDataTables(content); },
+      [&] { fixLazyImages(content); },
+      [&] {
+        cleanConditionally(content, Tag::Form);
+        cleanConditionally(content, Tag::Fieldset);
+      },
+      [&] { cleanTags(*this, content, {Tag::Object, Tag::Embed, Tag::Footer, Tag::Link, Tag::Aside}); },
+      [&] { removeShareElements(*this, content); },
+      [&] { cleanTags(*this, content, {Tag::Iframe, Tag::Input, Tag::Textarea, Tag::Select, Tag::Button}); },
+      [&] { cleanHeaders(content); },
+      [&] {
+        for (Tag t : {Tag::Table, Tag::Ul, Tag::Div}) cleanConditionally(content, t);
+      },
+      [&] { replaceNodeTags(getAllNodesWithTag(content, {Tag::H1}), Tag::H2); },
+      [&] { removeNodes(getAllNodesWithTag(content, {Tag::P}), [](Node* p) { return !paragraphHasContent(p); }); },
+      [&] {
+        for (Node* br : getAllNodesWithTag(content, {Tag::Br})) {
+          Node* next = nextNode(br->nextSibling);
+          if (next && next->is(Tag::P)) html::detach(br);
+        }
+      },
+      [&] { cleanStyles(content); },
+      [&] { unwrapSingleCellTables(*this, content); },
+  };
+  for (const auto& step : steps) {
+    if (Deadline.passed()) return;
+    step();
   }
-  cleanStyles(content);
-  unwrapSingleCellTables(*this, content);
 }
 
 // ---- data tables ----
