@@ -115,6 +115,7 @@ struct Hop {
   bool gzipAsked = false;
 
   int status = 0;
+  std::vector<std::pair<std::string, std::string>> raw;  // the header block being read
   Headers headers;
   bool done = false;      // the final header block has been read
   bool redirect = false;  // ... and it is a redirect the client follows
@@ -176,22 +177,20 @@ size_t headerLine(char* data, size_t size, size_t n, void* ud) {
   if (line.rfind("HTTP/", 0) == 0) {
     size_t sp = line.find(' ');
     h.status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
-    h.headers = Headers();
+    h.raw.clear();
     return len;
   }
   if (line.empty()) {
     if (h.status >= 100 && h.status < 200) return len;  // informational: the real one follows
     h.done = true;
+    for (auto& [name, value] : h.raw) h.headers.add(name, value);
+    h.raw.clear();
     return h.finishHeaders() ? len : 0;
   }
-  if ((line[0] == ' ' || line[0] == '\t') && !h.headers.all().empty()) {
+  if ((line[0] == ' ' || line[0] == '\t') && !h.raw.empty()) {
     // Obsolete line folding: a continuation of the previous value.
-    auto entries = h.headers.all();
-    entries.back().second += " ";
-    entries.back().second += std::string(line.substr(line.find_first_not_of(" \t")));
-    Headers rebuilt;
-    for (auto& [k, v] : entries) rebuilt.add(k, v);
-    h.headers = std::move(rebuilt);
+    size_t start = line.find_first_not_of(" \t");
+    if (start != std::string_view::npos) h.raw.back().second.append(" ").append(line.substr(start));
     return len;
   }
   size_t colon = line.find(':');
@@ -199,7 +198,7 @@ size_t headerLine(char* data, size_t size, size_t n, void* ud) {
   std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  h.headers.add(name, value);
+  h.raw.emplace_back(std::string(name), std::string(value));
   return len;
 }
 
@@ -498,6 +497,14 @@ platform::Result<std::unique_ptr<HttpClient>> newClient(const InputConfig& cfg, 
   transport.proxy.env = ProxyEnvironment::fromProcess();
   Status st = setupProxy(cfg.Proxy, transport);
   if (!st.ok()) return st.error();
+  if (transport.proxy.mode == ProxySettings::Mode::Socks5) {
+    // The SOCKS5 connector is curl's: make sure this build of it has one.
+    CURL* probe = curl_easy_init();
+    CURLcode rc = probe ? curl_easy_setopt(probe, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME))
+                        : CURLE_FAILED_INIT;
+    if (probe) curl_easy_cleanup(probe);
+    if (rc != CURLE_OK) return platform::wrap("setting up SOCKS5 proxy", Error(curl_easy_strerror(rc)));
+  }
   std::unique_ptr<HttpClient> client = std::make_unique<CurlClient>(
       std::move(transport), originCookieJar(cfg.Headers, pageURL), RedirectPolicy(cfg.Headers, pageURL));
   return client;

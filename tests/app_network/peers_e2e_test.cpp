@@ -237,7 +237,6 @@ TEST_F(Peers, EnvironmentProxies) {
       auto failed = fetchWith(tlsURL("/x", "vm"));
       ASSERT_FALSE(failed.ok);
       EXPECT_EQ(failed.error.find("EnvSecretPass"), std::string::npos) << failed.error;
-      EnvVar http("http_proxy", "127.0.0.1:" + port(dead));  // http requests are not affected by it
     }
     EnvVar https("https_proxy", viaProxy);
     auto carried = fetchWith(tlsURL("/x?body=tunnelled", "vm"));
