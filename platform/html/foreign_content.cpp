@@ -237,7 +237,9 @@ bool TreeBuilder::foreignContent(TreeToken& t) {
           if (n->ns == Namespace::HTML || isMathmlTextIntegrationPoint(n) || isHtmlIntegrationPoint(n)) break;
           open_.pop();
         }
-        return true;
+        // Straight to the insertion mode: at an HTML integration point the dispatcher
+        // would hand the token back here.
+        return byMode(mode_, t);
       }
       insertForeignElement(t, open_.top()->ns);
       if (t.raw->selfClosing) open_.pop();
@@ -250,7 +252,7 @@ bool TreeBuilder::foreignContent(TreeToken& t) {
           if (n->ns == Namespace::HTML || isMathmlTextIntegrationPoint(n) || isHtmlIntegrationPoint(n)) break;
           open_.pop();
         }
-        return true;
+        return byMode(mode_, t);
       }
       // The topmost foreign element of this name (ignoring case) is closed, unless an HTML
       // element lies above it: then the insertion mode handles the token.

@@ -147,6 +147,11 @@ bool TreeBuilder::inColumnGroup(TreeToken& t) {
     case TokenType::Character:
       insertText(takeLeadingSpace(t));
       if (t.text.empty()) return false;
+      if (!currentIs(Tag::Colgroup)) {
+        // Each other character is ignored on its own; the spaces between them still count.
+        insertWhitespaceOnly(t.text);
+        return false;
+      }
       break;
     case TokenType::Comment:
       insertComment(t.text);

@@ -82,6 +82,8 @@ const Case kCases[] = {
     {"FontWithAttributeBreaksOut", "<svg><font>a</font><font color=red>b</font></svg>",
      inBody("|     <svg svg>\n|       <svg font>\n|         \"a\"\n|     <font>\n|       color=\"red\"\n"
             "|       \"b\"\n")},
+    {"EndParagraphAtHtmlIntegrationPoint", "<svg><math><title></p>x",
+     inBody("|     <svg svg>\n|       <svg math>\n|         <svg title>\n|           <p>\n|           \"x\"\n")},
     {"CdataOnlyInForeignContent", "<svg><![CDATA[<x>]]></svg><![CDATA[y]]>",
      inBody("|     <svg svg>\n|       \"<x>\"\n|     <!-- [CDATA[y]] -->\n")},
     {"TableClosesParagraphWithoutQuirks", "<!DOCTYPE html><p><table></table>",
@@ -112,6 +114,8 @@ const Case kCases[] = {
      "| <html>\n|   <head>\n|   <frameset>\n|     <frame>\n|   \" \"\n|   <!-- c -->\n"},
     {"CommentsAroundTheDocument", "<!--a--><html><body></body><!--b--></html><!--c-->",
      "| <!-- a -->\n| <html>\n|   <head>\n|   <body>\n|   <!-- b -->\n| <!-- c -->\n"},
+    {"IgnoredCharactersInTemplateColumnGroup", "<template><col>a b</template>",
+     "| <html>\n|   <head>\n|     <template>\n|       content\n|         <col>\n|         \" \"\n|   <body>\n"},
     {"LateHeadElementsGoIntoHead", "<head></head><style>s</style><body>",
      "| <html>\n|   <head>\n|     <style>\n|       \"s\"\n|   <body>\n"},
     {"BodyAttributesMerged", "<body a=1><body a=2 b=3>",
