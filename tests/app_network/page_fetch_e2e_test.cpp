@@ -260,3 +260,33 @@ TEST_F(PageFetch, ConnectionFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpClient, ConnectionsPoolUntilClosed) {
+  HttpTestServer srv;
+  auto client = app::newClient({}, srv.url("/"));
+  ASSERT_TRUE(client.ok());
+  auto deadline = platform::Deadline::after(std::chrono::seconds(10));
+  auto get = [&](const std::string& path) {
+    app::HttpRequest req;
+    req.url = srv.url(path);
+    std::string body;
+    auto resp = client.value()->send(req, deadline, nullptr, [&](std::string_view piece) {
+      body.append(piece);
+      return platform::Status();
+    });
+    EXPECT_TRUE(resp.ok()) << resp.error().message;
+    return body;
+  };
+  EXPECT_EQ(get("/a?body=1"), "1");
+  EXPECT_EQ(get("/b?body=2"), "2");
+  client.value()->closeIdleConnections();
+  EXPECT_EQ(get("/c?body=3"), "3");
+  client.value()->closeIdleConnections();
+  auto first = request(srv, 0)["peer"], second = request(srv, 1)["peer"], third = request(srv, 2)["peer"];
+  EXPECT_EQ(first, second);
+  EXPECT_NE(second, third);
+}
+
+}  // namespace

@@ -57,10 +57,12 @@ class Peers : public ::testing::Test {
     std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     run("cd " + d + " && openssl req -x509 " + ec + " -keyout ca.key -out ca.crt -days 2 -subj /CN=qae-test-ca");
     run("cd " + d + " && openssl req " + ec + " -keyout good.key -out good.csr -subj /CN=localhost");
-    dir_->write("ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:vm\n");
+    alias_ = qae_test::loopbackAlias();
+    std::string san = "subjectAltName=IP:127.0.0.1,DNS:localhost" + (alias_.empty() ? "" : ",DNS:" + alias_);
+    dir_->write("ext.cnf", san + "\n");
     run("cd " + d + " && openssl x509 -req -in good.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out good.crt -days 2 -extfile ext.cnf");
     run("cd " + d + " && openssl req -x509 " + ec +
-        " -keyout bad.key -out bad.crt -days 2 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:vm");
+        " -keyout bad.key -out bad.crt -days 2 -subj /CN=localhost -addext " + san);
 
     origin_ = new HttpTestServer();
     tlsPort_ = qae_test::freePort();
@@ -118,11 +120,15 @@ class Peers : public ::testing::Test {
     return std::string("http://") + host + ":" + port(origin_->port()) + path;
   }
 
+  // A name for 127.0.0.1 that is not loopback by name (see loopbackAlias).
+  static const char* alias() { return alias_.c_str(); }
+  static std::string alias_;
   static TempDir* dir_;
   static HttpTestServer* origin_;
   static ChildProcess *nginx_, *tinyproxy_, *socks_, *socksAuth_;
   static int tlsPort_, untrustedPort_, tinyproxyPort_, socksPort_, socksAuthPort_;
 };
+std::string Peers::alias_;
 TempDir* Peers::dir_ = nullptr;
 HttpTestServer* Peers::origin_ = nullptr;
 ChildProcess *Peers::nginx_ = nullptr, *Peers::tinyproxy_ = nullptr, *Peers::socks_ = nullptr,
@@ -207,10 +213,11 @@ TEST_F(Peers, ProxyCredentialsWithAnEmptyPassword) {
 }
 
 TEST_F(Peers, EnvironmentProxies) {
+  if (alias_.empty()) GTEST_SKIP() << "no host name other than localhost for 127.0.0.1 in /etc/hosts";
   std::string viaProxy = "http://puser:Pr0xyPass@127.0.0.1:" + port(tinyproxyPort_);
   {
     EnvVar http("HTTP_PROXY", viaProxy);
-    auto proxied = fetchWith(httpURL("/x?echo=1", "vm"));
+    auto proxied = fetchWith(httpURL("/x?echo=1", alias()));
     ASSERT_TRUE(proxied.ok) << proxied.error;
     EXPECT_TRUE(hasHeader(nlohmann::json::parse(proxied.body), "Via"));
     // Loopback is never proxied from the environment.
@@ -218,13 +225,15 @@ TEST_F(Peers, EnvironmentProxies) {
     ASSERT_TRUE(direct.ok) << direct.error;
     EXPECT_FALSE(hasHeader(nlohmann::json::parse(direct.body), "Via"));
     {
-      EnvVar none("NO_PROXY", "example.org, VM");
-      auto excepted = fetchWith(httpURL("/x?echo=1", "vm"));
+      std::string upper = alias_;
+      for (char& c : upper) c = static_cast<char>(toupper(c));
+      EnvVar none("NO_PROXY", "example.org, " + upper);
+      auto excepted = fetchWith(httpURL("/x?echo=1", alias()));
       EXPECT_FALSE(hasHeader(nlohmann::json::parse(excepted.body), "Via"));
       // A configured proxy replaces the environment, NO_PROXY included.
       app::InputConfig cfg;
       cfg.Proxy = proxy("http", tinyproxyPort_, "puser", "Pr0xyPass");
-      auto configured = fetchWith(httpURL("/x?echo=1", "vm"), cfg);
+      auto configured = fetchWith(httpURL("/x?echo=1", alias()), cfg);
       EXPECT_TRUE(hasHeader(nlohmann::json::parse(configured.body), "Via"));
     }
   }
@@ -234,32 +243,33 @@ TEST_F(Peers, EnvironmentProxies) {
     int dead = qae_test::freePort();
     {
       EnvVar https("HTTPS_PROXY", "http://user:EnvSecretPass@127.0.0.1:" + port(dead));
-      auto failed = fetchWith(tlsURL("/x", "vm"));
+      auto failed = fetchWith(tlsURL("/x", alias()));
       ASSERT_FALSE(failed.ok);
       EXPECT_EQ(failed.error.find("EnvSecretPass"), std::string::npos) << failed.error;
     }
     EnvVar https("https_proxy", viaProxy);
-    auto carried = fetchWith(tlsURL("/x?body=tunnelled", "vm"));
+    auto carried = fetchWith(tlsURL("/x?body=tunnelled", alias()));
     EXPECT_EQ(carried.body, "tunnelled") << carried.error;
   }
 }
 
 TEST_F(Peers, Socks5Proxies) {
+  const char* host = alias_.empty() ? "localhost" : alias();
   int dead = qae_test::freePort();
   EnvVar envProxy("HTTP_PROXY", "http://127.0.0.1:" + port(dead));  // ignored with a socks5 proxy
   app::InputConfig cfg;
   cfg.Proxy = proxy("SOCKS5", socksPort_);
-  // The host name "vm" reaches the proxy unresolved; it resolves it itself.
-  auto r = fetchWith(httpURL("/x?body=socks", "vm"), cfg);
+  // The host name reaches the proxy unresolved; it resolves it itself.
+  auto r = fetchWith(httpURL("/x?body=socks", host), cfg);
   EXPECT_EQ(r.body, "socks") << r.error;
   {
     EnvVar ca("SSL_CERT_FILE", caFile());
-    auto tls = fetchWith(tlsURL("/x?body=socks-tls", "vm"), cfg);
+    auto tls = fetchWith(tlsURL("/x?body=socks-tls", host), cfg);
     EXPECT_EQ(tls.body, "socks-tls") << tls.error;
   }
 
   cfg.Proxy = proxy("socks5", socksAuthPort_, "suser", "S0cksPass");
-  auto authed = fetchWith(httpURL("/x?body=authed", "vm"), cfg);
+  auto authed = fetchWith(httpURL("/x?body=authed", host), cfg);
   EXPECT_EQ(authed.body, "authed") << authed.error;
   cfg.Proxy = proxy("socks5", socksAuthPort_, "suser", "WrongSocksPass");
   auto wrong = fetchWith(httpURL("/x"), cfg);

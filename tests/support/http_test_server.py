@@ -26,7 +26,8 @@ beyond starting the server:
 
 Start: http_test_server.py [--host 127.0.0.1] [--port 0] [--log FILE] [--port-file FILE]
 The bound port is printed on standard output as one line once the server listens.
-With --log, each request is appended to FILE as one JSON line (method, path, headers).
+With --log, each request is appended to FILE as one JSON line (method, path, headers, and
+the client's address and port as "peer").
 """
 
 import argparse
@@ -60,7 +61,8 @@ class Handler(BaseHTTPRequestHandler):
         path = self.server.log_path
         if not path:
             return
-        line = json.dumps({"method": self.command, "path": self.path, "headers": self._headers_dict()})
+        peer = "%s:%d" % (self.client_address[0], self.client_address[1])
+        line = json.dumps({"method": self.command, "path": self.path, "headers": self._headers_dict(), "peer": peer})
         with LOG_LOCK, open(path, "a", encoding="utf-8") as f:
             f.write(line + "\n")
 

@@ -82,6 +82,21 @@ inline bool waitForPort(int port, int timeoutMs = 5000) {
   return false;
 }
 
+// A host name other than "localhost" that /etc/hosts maps to 127.0.0.1 ("" when there is
+// none). Requests to it are not loopback by name, so environment proxies apply to them,
+// while the proxies themselves resolve it to a loopback address.
+inline std::string loopbackAlias() {
+  std::istringstream hosts(readFile("/etc/hosts"));
+  for (std::string line; std::getline(hosts, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string addr, name;
+    if (!(words >> addr) || addr != "127.0.0.1") continue;
+    while (words >> name)
+      if (name != "localhost" && name.find('.') == std::string::npos) return name;
+  }
+  return "";
+}
+
 // A child process; its standard output can be read line by line.
 class ChildProcess {
  public:
