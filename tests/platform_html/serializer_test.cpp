@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "platform/html/parser.h"
+#include "platform/html/tree_dump.h"
 
 namespace platform::html {
 namespace {
@@ -146,6 +152,31 @@ TEST(Serializer, MillionLevelsDeep) {
   EXPECT_EQ(html.substr(0, 8), "<div><b>");
   EXPECT_EQ(html.substr(html.size() - 10), "</b></div>");
   EXPECT_EQ(innerHTML(root).size(), html.size() - 11);
+}
+
+// The dump without the doctype line: serialization keeps only the doctype's name.
+std::string dumpWithoutDoctype(const Node* doc) {
+  std::string d = dumpTree(doc);
+  const size_t p = d.find("| <!DOCTYPE");
+  if (p != std::string::npos) d.erase(p, d.find('\n', p) + 1 - p);
+  return d;
+}
+
+// Every corpus page, parsed, serialized and parsed again, gives the same tree.
+TEST(Serializer, CorpusPagesRoundTrip) {
+  const std::filesystem::path dir = QAE_CORPUS_DIR;
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const Document first = parseDocument(bytes.str());
+    const Document second = parseDocument(outerHTML(first.root));
+    EXPECT_EQ(dumpWithoutDoctype(first.root), dumpWithoutDoctype(second.root)) << entry.path().filename();
+    ++pages;
+  }
+  EXPECT_GT(pages, 0);
 }
 
 }  // namespace
