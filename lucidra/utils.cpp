@@ -10,9 +10,7 @@ namespace lucidra {
 using platform::html::nextInTree;
 using platform::html::Tag;
 
-bool isUnicodeSpace(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
+bool isNonASCIISpace(char32_t c) {
   switch (c) {
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
     case 0x3000:
@@ -32,13 +30,9 @@ bool isComma(char32_t c) {
   }
 }
 
-char32_t decodeRune(std::string_view s, size_t& i) {
+char32_t decodeMultiByteRune(std::string_view s, size_t& i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
   const size_t left = s.size() - i;
   const auto cont = [&](size_t k) { return k < left && (byte(i + k) & 0xC0) == 0x80; };
   if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {

@@ -13,11 +13,24 @@ using platform::html::Node;
 
 // Unicode White_Space (U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000).
-bool isUnicodeSpace(char32_t c);
+// (Inline: every counting walk calls it once per code point.)
+bool isNonASCIISpace(char32_t c);
+inline bool isUnicodeSpace(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return c >= 0x85 && isNonASCIISpace(c);
+}
 // The nine comma code points.
 bool isComma(char32_t c);
 // Decodes one code point at s[i] and advances i; an invalid byte is U+FFFD and one byte.
-char32_t decodeRune(std::string_view s, size_t& i);
+char32_t decodeMultiByteRune(std::string_view s, size_t& i);
+inline char32_t decodeRune(std::string_view s, size_t& i) {
+  const unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  return decodeMultiByteRune(s, i);
+}
 // Text with leading and trailing Unicode whitespace removed.
 std::string_view trimSpace(std::string_view s);
 
