@@ -15,8 +15,11 @@ void TreeBuilder::run(std::string_view utf8) {
   tokenizer_ = &tokenizer;
   Token raw;
   for (;;) {
+    // CDATA sections are read inside SVG and MathML, but not at integration points, whose
+    // content is HTML (as browsers do).
     const Node* current = open_.top();
-    tokenizer.setCdataAllowed(current && current->ns != Namespace::HTML);
+    tokenizer.setCdataAllowed(current && current->ns != Namespace::HTML && !isHtmlIntegrationPoint(current) &&
+                              !isMathmlTextIntegrationPoint(current));
     tokenizer.next(raw);
     TreeToken t;
     t.type = raw.type;

@@ -84,8 +84,9 @@ const Case kCases[] = {
             "|       \"b\"\n")},
     {"EndParagraphAtHtmlIntegrationPoint", "<svg><math><title></p>x",
      inBody("|     <svg svg>\n|       <svg math>\n|         <svg title>\n|           <p>\n|           \"x\"\n")},
-    {"CdataOnlyInForeignContent", "<svg><![CDATA[<x>]]></svg><![CDATA[y]]>",
-     inBody("|     <svg svg>\n|       \"<x>\"\n|     <!-- [CDATA[y]] -->\n")},
+    {"CdataOnlyInForeignContent", "<svg><![CDATA[<x>]]><desc><![CDATA[z]]></desc></svg><![CDATA[y]]>",
+     inBody("|     <svg svg>\n|       \"<x>\"\n|       <svg desc>\n|         <!-- [CDATA[z]] -->\n"
+            "|     <!-- [CDATA[y]] -->\n")},
     {"TableClosesParagraphWithoutQuirks", "<!DOCTYPE html><p><table></table>",
      "| <!DOCTYPE html>\n| <html>\n|   <head>\n|   <body>\n|     <p>\n|     <table>\n"},
     {"TableStaysInParagraphInQuirksMode", "<p><table></table>",
