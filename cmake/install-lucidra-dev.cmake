@@ -39,7 +39,11 @@ foreach(_h IN LISTS _headers)
   file(INSTALL "${QAE_SOURCE_DIR}/${_h}" DESTINATION "${CMAKE_INSTALL_PREFIX}/include/${_dir}")
 endforeach()
 
-set(_pc "${QAE_BINARY_DIR}/lucidra.pc")
+# Written beside the build under a name of its own, so that two installs from one build
+# dir at once (a test packing while another installs) cannot mix their prefixes.
+string(STRIP "-L\${libdir} -llucidra ${QAE_LUCIDRA_LIBS_EXTRA}" _libs)
+string(RANDOM LENGTH 12 _tag)
+set(_pc "${QAE_BINARY_DIR}/lucidra.pc.${_tag}")
 file(WRITE "${_pc}" "prefix=${CMAKE_INSTALL_PREFIX}
 libdir=\${prefix}/lib
 includedir=\${prefix}/include
@@ -48,7 +52,8 @@ Name: lucidra
 Description: Article extraction engine of quillory-article-extractor (static C++20 library)
 Version: ${QAE_VERSION}
 Requires: ${QAE_LUCIDRA_REQUIRES}
-Libs: -L\${libdir} -llucidra ${QAE_LUCIDRA_LIBS_EXTRA}
+Libs: ${_libs}
 Cflags: -I\${includedir}
 ")
-file(INSTALL "${_pc}" DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/pkgconfig")
+file(INSTALL "${_pc}" DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/pkgconfig" RENAME lucidra.pc)
+file(REMOVE "${_pc}")
