@@ -61,6 +61,10 @@ const SNIPPETS = {
   'uppercase-everything': '<!DOCTYPE HTML><HTML><BODY><DIV CLASS=A>T</DIV>',
   'attr-dup': '<div id=a id=b ID=c>',
   'eof-in-tag': '<div class="x',
+  'p-br-end-at-integration-points': '<svg><title></p><desc>a</br>b</desc></svg><math><mi></p></mi></math><p><svg><foreignObject>x</p>y',
+  'attributes-odd-syntax': '<div a="1"b=2 c = 3 d= e =f g/ h="&amp;&notin;&notx&#x41" =i "j k\'l<m>',
+  'doctype-variants': '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"><p>',
+  'doctype-bogus': '<!doctypehtml SYSTEM x><p>',
   'deep-nesting': '<div>'.repeat(5000) + 'x',
 };
 
