@@ -70,7 +70,10 @@ endforeach()
 set_target_properties(lucidra_dist PROPERTIES OUTPUT_NAME lucidra LINKER_LANGUAGE CXX)
 
 # ---- install rules -----------------------------------------------------------------------
-install(FILES ${PROJECT_SOURCE_DIR}/man/quillory-article-extractor.1 DESTINATION share/man/man1)
+# The man page carries the project version in its footer.
+configure_file(${PROJECT_SOURCE_DIR}/man/quillory-article-extractor.1
+               ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 DESTINATION share/man/man1)
 install(TARGETS lucidra_dist ARCHIVE DESTINATION lib)
 
 # Headers and the .pc file are made at install time: the header set is whatever

@@ -54,7 +54,7 @@ if command -v groff >/dev/null; then
   # -ww: every warning, on standard error; -P-cbou: plain characters, no overstriking.
   groff -man -ww -Tutf8 -P-cbou "$page_src" >"$scratch/man.txt" 2>"$scratch/man.err" || fail "groff failed"
   [ ! -s "$scratch/man.err" ] || fail "man page warnings: $(cat "$scratch/man.err")"
-  for word in HTTPS_PROXY SSL_CERT_FILE 16777216 "25 seconds"; do
+  for word in HTTPS_PROXY SSL_CERT_FILE 16777216 "25 seconds" "$name $version"; do
     grep -q -- "$word" "$scratch/man.txt" || fail "rendered man page lacks \"$word\""
   done
 fi
