@@ -5,6 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -28,7 +31,7 @@ constexpr long kKeepAliveSeconds = 30;
 constexpr long kMaxConnections = 100;
 constexpr long kIdleSeconds = 90;
 constexpr long kExpectContinueMs = 1000;
-constexpr int64_t kTLSHandshakeUs = 10 * 1000 * 1000;
+constexpr auto kTLSHandshake = std::chrono::seconds(10);
 // A redirect's body is only drained a little; past this the connection is given up.
 constexpr size_t kRedirectDrain = 64 * 1024;
 
@@ -126,6 +129,9 @@ struct Hop {
   bool deadlineHit = false;
   bool tlsTimeout = false;
   bool sawHeaderLine = false;
+  curl_socket_t socket = CURL_SOCKET_BAD;  // the new connection's socket, if one was opened
+  bool tcpConnected = false;
+  std::chrono::steady_clock::time_point tcpConnectedAt{};
   std::unique_ptr<GzipStream> gz;
   HttpResponse response;
   CURL* easy = nullptr;
@@ -230,20 +236,33 @@ int progress(void* ud, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     h.deadlineHit = true;
     return 1;
   }
-  // The TLS handshake of a new connection is bounded on its own.
-  if (h.https && !h.sawHeaderLine) {
-    curl_off_t connected = 0, tlsDone = 0, total = 0;
-    long fresh = 0;
-    curl_easy_getinfo(h.easy, CURLINFO_NUM_CONNECTS, &fresh);
-    curl_easy_getinfo(h.easy, CURLINFO_CONNECT_TIME_T, &connected);
+  // The TLS handshake of a new connection is bounded on its own, from the moment its TCP
+  // connection is established (curl reports no connect time before the handshake ends).
+  if (h.https && !h.sawHeaderLine && h.socket != CURL_SOCKET_BAD) {
+    curl_off_t tlsDone = 0;
     curl_easy_getinfo(h.easy, CURLINFO_APPCONNECT_TIME_T, &tlsDone);
-    curl_easy_getinfo(h.easy, CURLINFO_TOTAL_TIME_T, &total);
-    if (fresh > 0 && connected > 0 && tlsDone == 0 && total - connected > kTLSHandshakeUs) {
+    auto now = std::chrono::steady_clock::now();
+    if (tlsDone == 0 && !h.tcpConnected) {
+      sockaddr_storage peer;
+      socklen_t len = sizeof peer;
+      if (getpeername(h.socket, reinterpret_cast<sockaddr*>(&peer), &len) == 0) {
+        h.tcpConnected = true;
+        h.tcpConnectedAt = now;
+      }
+    } else if (tlsDone == 0 && now - h.tcpConnectedAt > kTLSHandshake) {
       h.tlsTimeout = true;
       return 1;
     }
   }
   return 0;
+}
+
+// Called for every new socket: remembers it so that its TLS handshake can be timed.
+int socketOpened(void* ud, curl_socket_t fd, curlsocktype) {
+  Hop& h = *static_cast<Hop*>(ud);
+  h.socket = fd;
+  h.tcpConnected = false;
+  return CURL_SOCKOPT_OK;
 }
 
 struct SlistFree {
@@ -312,6 +331,7 @@ CURL* CurlClient::handle() {
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progress);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerLine);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, bodyPiece);
   // The proxy is always chosen by us: curl's own environment lookup stays off.
@@ -406,6 +426,7 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &hop);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &hop);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &hop);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &hop);
   hop.easy = e;
   hop.deadline = &deadline;
   hop.https = u.scheme == "https";

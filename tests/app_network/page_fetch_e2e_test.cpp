@@ -290,3 +290,26 @@ TEST(HttpClient, ConnectionsPoolUntilClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpClient, TLSHandshakeIsBoundedOnItsOwn) {
+  // A listener that completes TCP connections (in its backlog) but never speaks TLS.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::string url = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+  auto started = std::chrono::steady_clock::now();
+  auto r = qae_test::fetchWith(url, {}, 20000);
+  auto took = std::chrono::steady_clock::now() - started;
+  close(fd);
+  EXPECT_EQ(r.error, "fetching page: Get \"" + url + "\": net/http: TLS handshake timeout");
+  EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+}  // namespace
