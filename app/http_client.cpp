@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/cookie_jar.h"
+#include "app/curl_lazy.h"
 #include "app/http_client_gzip.h"
 #include "app/origin_policy.h"
 #include "app/proxy.h"
@@ -34,11 +35,6 @@ constexpr long kExpectContinueMs = 1000;
 constexpr auto kTLSHandshake = std::chrono::seconds(10);
 // A redirect's body is only drained a little; past this the connection is given up.
 constexpr size_t kRedirectDrain = 64 * 1024;
-
-void ensureCurl() {
-  static const bool ready = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)ready;
-}
 
 bool equalFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -240,7 +236,7 @@ int progress(void* ud, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   // connection is established (curl reports no connect time before the handshake ends).
   if (h.https && !h.sawHeaderLine && h.socket != CURL_SOCKET_BAD) {
     curl_off_t tlsDone = 0;
-    curl_easy_getinfo(h.easy, CURLINFO_APPCONNECT_TIME_T, &tlsDone);
+    curl::easy_getinfo(h.easy, CURLINFO_APPCONNECT_TIME_T, &tlsDone);
     auto now = std::chrono::steady_clock::now();
     if (tlsDone == 0 && !h.tcpConnected) {
       sockaddr_storage peer;
@@ -266,7 +262,7 @@ int socketOpened(void* ud, curl_socket_t fd, curlsocktype) {
 }
 
 struct SlistFree {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { curl::slist_free_all(l); }
 };
 
 class CurlClient : public HttpClient {
@@ -279,7 +275,7 @@ class CurlClient : public HttpClient {
                                       const HeadersCallback& onHeaders, const BodyCallback& onBody) override;
 
   void closeIdleConnections() override {
-    if (easy_) curl_easy_cleanup(easy_);
+    if (easy_) curl::easy_cleanup(easy_);
     easy_ = nullptr;
   }
 
@@ -298,55 +294,56 @@ class CurlClient : public HttpClient {
 
 CURL* CurlClient::handle() {
   if (easy_) return easy_;
-  ensureCurl();
-  CURL* e = curl_easy_init();
+  // libcurl is loaded by the first request, so runs without one never pay its start-up.
+  if (!curl::load(nullptr)) return nullptr;
+  CURL* e = curl::easy_init();
   if (!e) return nullptr;
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf_);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
-  curl_easy_setopt(e, CURLOPT_MAXCONNECTS, kMaxConnections);
-  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kIdleSeconds);
-  curl_easy_setopt(e, CURLOPT_EXPECT_100_TIMEOUT_MS, kExpectContinueMs);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl::easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl::easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf_);
+  curl::easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl::easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl::easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl::easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl::easy_setopt(e, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
+  curl::easy_setopt(e, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
+  curl::easy_setopt(e, CURLOPT_MAXCONNECTS, kMaxConnections);
+  curl::easy_setopt(e, CURLOPT_MAXAGE_CONN, kIdleSeconds);
+  curl::easy_setopt(e, CURLOPT_EXPECT_100_TIMEOUT_MS, kExpectContinueMs);
+  curl::easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   // Certificates are always verified; SSL_CERT_FILE / SSL_CERT_DIR name the trust store.
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  curl::easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl::easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl::easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl::easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
   if (const char* f = std::getenv("SSL_CERT_FILE"); f && *f) {
-    curl_easy_setopt(e, CURLOPT_CAINFO, f);
-    curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, f);
+    curl::easy_setopt(e, CURLOPT_CAINFO, f);
+    curl::easy_setopt(e, CURLOPT_PROXY_CAINFO, f);
   }
   if (const char* d = std::getenv("SSL_CERT_DIR"); d && *d) {
-    curl_easy_setopt(e, CURLOPT_CAPATH, d);
-    curl_easy_setopt(e, CURLOPT_PROXY_CAPATH, d);
+    curl::easy_setopt(e, CURLOPT_CAPATH, d);
+    curl::easy_setopt(e, CURLOPT_PROXY_CAPATH, d);
   }
   // Our headers go to the origin only, never to a proxy's CONNECT.
-  curl_easy_setopt(e, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progress);
-  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerLine);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, bodyPiece);
+  curl::easy_setopt(e, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+  curl::easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl::easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl::easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progress);
+  curl::easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened);
+  curl::easy_setopt(e, CURLOPT_HEADERFUNCTION, headerLine);
+  curl::easy_setopt(e, CURLOPT_WRITEFUNCTION, bodyPiece);
   // The proxy is always chosen by us: curl's own environment lookup stays off.
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+  curl::easy_setopt(e, CURLOPT_NOPROXY, "");
   const ProxySettings& p = transport_.proxy;
   if (p.mode == ProxySettings::Mode::Http) {
-    curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-    curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl::easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl::easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
   } else if (p.mode == ProxySettings::Mode::Socks5) {
-    curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
-    curl_easy_setopt(e, CURLOPT_SOCKS5_AUTH, static_cast<long>(p.auth ? (CURLAUTH_BASIC | CURLAUTH_NONE) : CURLAUTH_NONE));
+    curl::easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME));
+    curl::easy_setopt(e, CURLOPT_SOCKS5_AUTH, static_cast<long>(p.auth ? (CURLAUTH_BASIC | CURLAUTH_NONE) : CURLAUTH_NONE));
   }
   if (p.mode != ProxySettings::Mode::Environment && p.auth) {
-    curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, p.username.c_str());
-    curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, p.password.c_str());
+    curl::easy_setopt(e, CURLOPT_PROXYUSERNAME, p.username.c_str());
+    curl::easy_setopt(e, CURLOPT_PROXYPASSWORD, p.password.c_str());
   }
   easy_ = e;
   return e;
@@ -391,7 +388,7 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
   hop.gzipAsked = !wire.has("Accept-Encoding") && !wire.has("Range") && req.method != "HEAD";
   if (hop.gzipAsked) wire.set("Accept-Encoding", "gzip");
   std::unique_ptr<curl_slist, SlistFree> list;
-  auto append = [&](const std::string& line) { list.reset(curl_slist_append(list.release(), line.c_str())); };
+  auto append = [&](const std::string& line) { list.reset(curl::slist_append(list.release(), line.c_str())); };
   for (const auto& [name, value] : wire.all()) {
     if (!validHeaderName(name)) return fail(Error("invalid header field name " + quote(name)));
     if (!validHeaderValue(value)) return fail(Error("invalid header field value for " + quote(name)));
@@ -412,28 +409,28 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
     proxy = environmentProxyFor(p.env, u);
   }
 
-  curl_easy_setopt(e, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, list.get());
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+  curl::easy_setopt(e, CURLOPT_URL, target.c_str());
+  curl::easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+  curl::easy_setopt(e, CURLOPT_HTTPHEADER, list.get());
+  curl::easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
   if (req.method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl::easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    if (req.method != "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+    curl::easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    if (req.method != "GET") curl::easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
   }
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, deadline.isSet() ? static_cast<long>(std::max<int64_t>(1, deadline.remainingMs())) : 0L);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &hop);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &hop);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &hop);
-  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &hop);
+  curl::easy_setopt(e, CURLOPT_TIMEOUT_MS, deadline.isSet() ? static_cast<long>(std::max<int64_t>(1, deadline.remainingMs())) : 0L);
+  curl::easy_setopt(e, CURLOPT_HEADERDATA, &hop);
+  curl::easy_setopt(e, CURLOPT_WRITEDATA, &hop);
+  curl::easy_setopt(e, CURLOPT_XFERINFODATA, &hop);
+  curl::easy_setopt(e, CURLOPT_SOCKOPTDATA, &hop);
   hop.easy = e;
   hop.deadline = &deadline;
   hop.https = u.scheme == "https";
   errbuf_[0] = 0;
 
-  CURLcode rc = curl_easy_perform(e);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
+  CURLcode rc = curl::easy_perform(e);
+  curl::easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
 
   if (hop.callbackFailed) return hop.callbackError;  // the caller's own error, as it is
   if (rc == CURLE_WRITE_ERROR && hop.abandoned) rc = CURLE_OK;
@@ -444,7 +441,7 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
     else if (hop.tlsTimeout)
       cause = Error("net/http: TLS handshake timeout");
     else
-      cause = Error(scrub(errbuf_[0] ? errbuf_ : curl_easy_strerror(rc)));
+      cause = Error(scrub(errbuf_[0] ? errbuf_ : curl::easy_strerror(rc)));
     if (hop.done && hop.redirect) return {};  // the redirect is followed all the same
     if (hop.done) return cause;               // a read error of the body
     return fail(cause);
@@ -513,18 +510,19 @@ platform::Error clientError(const std::string& method, const std::string& url, c
 }
 
 platform::Result<std::unique_ptr<HttpClient>> newClient(const InputConfig& cfg, const std::string& pageURL) {
-  ensureCurl();
   Transport transport;
   transport.proxy.env = ProxyEnvironment::fromProcess();
   Status st = setupProxy(cfg.Proxy, transport);
   if (!st.ok()) return st.error();
   if (transport.proxy.mode == ProxySettings::Mode::Socks5) {
     // The SOCKS5 connector is curl's: make sure this build of it has one.
-    CURL* probe = curl_easy_init();
-    CURLcode rc = probe ? curl_easy_setopt(probe, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME))
+    std::string why;
+    if (!curl::load(&why)) return platform::wrap("setting up SOCKS5 proxy", Error(why));
+    CURL* probe = curl::easy_init();
+    CURLcode rc = probe ? curl::easy_setopt(probe, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_SOCKS5_HOSTNAME))
                         : CURLE_FAILED_INIT;
-    if (probe) curl_easy_cleanup(probe);
-    if (rc != CURLE_OK) return platform::wrap("setting up SOCKS5 proxy", Error(curl_easy_strerror(rc)));
+    if (probe) curl::easy_cleanup(probe);
+    if (rc != CURLE_OK) return platform::wrap("setting up SOCKS5 proxy", Error(curl::easy_strerror(rc)));
   }
   std::unique_ptr<HttpClient> client = std::make_unique<CurlClient>(
       std::move(transport), originCookieJar(cfg.Headers, pageURL), RedirectPolicy(cfg.Headers, pageURL));
