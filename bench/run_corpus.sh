@@ -16,7 +16,8 @@
 # a scratch folder; a run's time is wall time from spawn to exit (posix_spawn + wait4),
 # which also gives its peak resident memory.
 #
-# Report: median, 90th percentile and total of the per-page times, the median of the pages
+# Report (wall time; the median CPU time, user + system, beside it, since a loaded machine
+# stretches wall time): median, 90th percentile and total of the per-page times, the median of the pages
 # of 150-250 KB ("typical 200 KB page"), peak RSS of the typical pages (median) and of the
 # largest page.
 set -euo pipefail
@@ -89,7 +90,8 @@ def run_once(argv, stdin_path, stdout_path):
     _, status, usage = os.wait4(pid, 0)
     took = (time.perf_counter_ns() - start) / 1e6
     for fd in (fin, fout, ferr): os.close(fd)
-    return took, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0
+    cpu = (usage.ru_utime + usage.ru_stime) * 1000.0
+    return took, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0, cpu
 
 def _which(name):
     for d in os.environ.get("PATH", "").split(":"):
@@ -97,17 +99,17 @@ def _which(name):
         if os.access(p, os.X_OK): return p
     raise SystemExit(f"run_corpus: {name} not found")
 
-results = []  # (name, size, median ms, exit status, peak RSS MiB)
+results = []  # (name, size, median ms, exit status, peak RSS MiB, median CPU ms)
 wall_start = time.perf_counter()
 for name, argv, stdin_path, size in jobs:
     stdout_path = os.path.join(out_dir, name + ".out") if out_dir else os.devnull
-    times, rss, rc = [], 0.0, 0
+    times, cpus, rss, rc = [], [], 0.0, 0
     for _ in range(runs):
-        took, rc, peak = run_once(argv, stdin_path, stdout_path)
-        times.append(took); rss = max(rss, peak)
+        took, rc, peak, cpu = run_once(argv, stdin_path, stdout_path)
+        times.append(took); cpus.append(cpu); rss = max(rss, peak)
     if out_dir:
         with open(os.path.join(out_dir, name + ".rc"), "w") as f: f.write(f"{rc}\n")
-    results.append((name, size, statistics.median(times), rc, rss))
+    results.append((name, size, statistics.median(times), rc, rss, statistics.median(cpus)))
 wall = time.perf_counter() - wall_start
 for f in os.listdir(scratch): os.remove(os.path.join(scratch, f))
 os.rmdir(scratch)
@@ -121,12 +123,12 @@ typical = [r for r in results if 150_000 <= r[1] <= 250_000]
 largest = max(results, key=lambda r: r[1])
 failed = sum(1 for r in results if r[3] != 0)
 print(f"pages: {len(results)} ({runs} runs each; {failed} exited non-zero)")
-print(f"median per page: {statistics.median(ms):.2f} ms")
+print(f"median per page: {statistics.median(ms):.2f} ms (CPU, user + system: {statistics.median([r[5] for r in results]):.2f} ms)")
 print(f"90th percentile: {pct(ms, 90):.2f} ms")
 print(f"total (sum of per-page medians): {sum(ms) / 1000:.3f} s; wall time of all runs: {wall:.1f} s")
 if typical:
     print(f"typical 200 KB page (median of {len(typical)} pages of 150-250 KB): "
-          f"{statistics.median([r[2] for r in typical]):.2f} ms, "
+          f"{statistics.median([r[2] for r in typical]):.2f} ms (CPU {statistics.median([r[5] for r in typical]):.2f} ms), "
           f"peak RSS {statistics.median([r[4] for r in typical]):.1f} MiB")
 print(f"largest page {largest[0]} ({largest[1] / 1e6:.1f} MB): {largest[2]:.1f} ms, peak RSS {largest[4]:.1f} MiB")
 slowest = max(results, key=lambda r: r[2])
