@@ -1,0 +1,82 @@
+// Batch throughput: every corpus page through lucidra::FromReader in one process, the way
+// a long-running service would use the engine (no process start-up, libraries warm).
+//
+// Usage: batch_bench [--corpus DIR] [--runs N] [--subset N]
+//   pages are taken in name order (--subset N: the first N), read once, then extracted
+//   N times over (default 3); reports pages per second of wall time and of CPU time.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lucidra/parser.h"
+#include "platform/url/url.h"
+
+namespace {
+
+struct Page {
+  std::string name;
+  std::string bytes;
+  platform::url::URL url;
+};
+
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = QAE_CORPUS_DIR;
+  int runs = 3;
+  size_t subset = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--corpus")) dir = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--subset")) subset = std::strtoul(argv[i + 1], nullptr, 10);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".html") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (subset && subset < names.size()) names.resize(subset);
+
+  std::vector<Page> pages;
+  size_t bytes = 0;
+  for (const auto& name : names) {
+    std::ifstream f(dir + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string site = name.substr(0, name.size() - 5);
+    site = site.substr(0, site.find("--"));
+    auto u = platform::url::parse("https://" + site + "/");
+    if (!u.ok()) continue;
+    pages.push_back({name, ss.str(), std::move(u).value()});
+    bytes += pages.back().bytes.size();
+  }
+
+  size_t articles = 0, failed = 0;
+  auto start = std::chrono::steady_clock::now();
+  double cpuStart = cpuSeconds();
+  for (int r = 0; r < runs; ++r)
+    for (const auto& p : pages) {
+      auto a = lucidra::FromReader(p.bytes, &p.url);
+      if (a.ok()) ++articles; else ++failed;
+    }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double cpu = cpuSeconds() - cpuStart;
+  size_t total = pages.size() * static_cast<size_t>(runs);
+  std::printf("batch: %zu pages (%.1f MB) x %d runs: %zu extractions, %zu errors\n", pages.size(), bytes / 1e6,
+              runs, articles, failed);
+  std::printf("wall %.2f s: %.1f pages/s; CPU %.2f s: %.1f pages/s\n", wall, total / wall, cpu, total / cpu);
+  return 0;
+}
