@@ -23,6 +23,8 @@ beyond starting the server:
   endless=1         a chunked body that never ends (until the client goes away)
   chunked=1         send the body chunked instead of with Content-Length
   truncate=N        declare the full length but send only N bytes, then close
+  loop=1            a 302 whose Location is the request's own path and query
+  endlessheaders=1  a status line, then header lines without end (until the client goes away)
 
 Start: http_test_server.py [--host 127.0.0.1] [--port 0] [--log FILE] [--port-file FILE]
 The bound port is printed on standard output as one line once the server listens.
@@ -86,6 +88,20 @@ class Handler(BaseHTTPRequestHandler):
 
         if "delay" in q:
             time.sleep(int(one("delay")) / 1000.0)
+
+        if one("loop") == "1":
+            self.send_response(302)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+
+        if one("endlessheaders") == "1":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            line = b"X-Filler: " + b"f" * 1000 + b"\r\n"
+            while True:
+                self.wfile.write(line * 64)
+                self.wfile.flush()
 
         chain = int(one("chain", "0"))
         if chain > 0:
