@@ -92,10 +92,18 @@ std::string decodeSingleByteHigh(std::string_view bytes, const char16_t* table, 
                                  unsigned count) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    // Pages are mostly ASCII, which these encodings map to itself: copy such runs whole
+    // rather than one code point at a time.
+    size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.data() + i, run - i);
+    if (run == bytes.size()) break;
+    auto b = static_cast<unsigned char>(bytes[run]);
     if (b < first || b >= first + count) appendUtf16Unit(out, b);
     else appendUtf16Unit(out, table[b - first]);
+    i = run + 1;
   }
   return out;
 }
