@@ -161,19 +161,26 @@ TEST_F(Hostile, ProxiesThatHangUpMidHandshake) {
 }
 
 TEST_F(Hostile, HeaderValuesWithLineBreaks) {
+  // A header that would split the request is refused before anything is sent.
   server_->clearLog();
   std::string url = server_->url("/page?body=" + quoted(kProse));
-  for (std::string headers : {R"({"X-Note": "a\r\nX-Injected: yes"})", R"({"X-Note": "a\nX-Injected: yes"})",
-                              R"({"X-Note": "a\rX-Injected: yes"})", R"({"X-Note\r\nX-Injected": "yes"})",
-                              R"({"User-Agent": "ua\r\n\r\nGET /smuggled HTTP/1.1"})"}) {
-    auto r = runProgram({url}, R"({"headers": )" + headers + "}");
-    expectOutcome("header " + headers.substr(0, 30), r, failsStartingWith("fetching page: Get \"" + url + "\": "));
+  std::string prefix = "fetching page: Get \"" + url + "\": ";
+  struct {
+    std::string headers, err;
+  } cases[] = {
+      {R"({"X-Note": "a\r\nX-Injected: yes"})", prefix + "invalid header field value for \"X-Note\""},
+      {R"({"X-Note": "a\nX-Injected: yes"})", prefix + "invalid header field value for \"X-Note\""},
+      {R"({"X-Note": "a\rX-Injected: yes"})", prefix + "invalid header field value for \"X-Note\""},
+      {R"({"X-Note": "a\u0000X-Injected: yes"})", prefix + "invalid header field value for \"X-Note\""},
+      {R"({"X-Note\r\nX-Injected": "yes"})", prefix + "invalid header field name \"X-Note\\r\\nX-Injected\""},
+      {R"({"User-Agent": "ua\r\n\r\nGET /smuggled HTTP/1.1"})",
+       prefix + "invalid header field value for \"User-Agent\""},
+  };
+  for (const auto& c : cases) {
+    auto r = runProgram({url}, R"({"headers": )" + c.headers + "}");
+    expectOutcome("header " + c.headers.substr(0, 30), r, failsWith(c.err));
   }
-  // Nothing reached the server: no request carries an injected header, none was smuggled.
-  for (const auto& line : server_->requests()) {
-    EXPECT_EQ(line.find("X-Injected"), std::string::npos) << line;
-    EXPECT_EQ(line.find("smuggled"), std::string::npos) << line;
-  }
+  EXPECT_EQ(server_->requests().size(), 0u);
 }
 
 TEST_F(Hostile, ConfigurationNested100000Deep) {
