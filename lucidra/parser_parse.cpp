@@ -12,11 +12,26 @@ namespace {
 
 namespace enc = platform::encoding;
 
+// Printable ASCII, tab, line feed, form feed and carriage return only.
+bool plainASCII(std::string_view input) {
+  for (char ch : input) {
+    auto b = static_cast<unsigned char>(ch);
+    if ((b < 0x20 || b > 0x7E) && b != '\t' && b != '\n' && b != '\f' && b != '\r') return false;
+  }
+  return true;
+}
+
 // The page's text as UTF-8. The bytes alone decide the charset: the page's own
 // declarations are not consulted.
 platform::Result<std::string> decodePage(std::string_view input) {
   // Nothing to detect in an empty input; it decodes to an empty text.
   if (input.empty()) return std::string();
+  // Most pages are plain ASCII, and charset detection is most of their run: the detector's
+  // multi-byte recognisers read the whole input. Such input decodes to itself in every
+  // charset the detector can name for it (it cannot name UTF-16 or UTF-32 without NUL
+  // bytes or a byte order mark, nor an ISO-2022 charset without ESC, and it rates plain
+  // ASCII as UTF-8 above zero), so the answer cannot change the text.
+  if (plainASCII(input)) return enc::normalizeWithoutSoftHyphens(input);
   auto detected = enc::detectCharset(input);
   if (!detected.ok()) return platform::Error("failed to parse input: " + detected.error().message);
   // Names that are no label of the Encoding Standard (UTF-32, the IBM charsets) fall back
