@@ -50,6 +50,18 @@ bool parseCookieValue(std::string_view raw, bool allowQuotes, std::string& out) 
   return true;
 }
 
+// The clock counts nanoseconds in 64 bits (the years 1677 to 2262), while cookie dates
+// span 1601 to 9999 and Max-Age reaches 10^12 seconds: an expiry beyond the range becomes
+// its nearest end (RFC 6265 section 5.2.2) instead of overflowing.
+Clock::duration clampedSeconds(Clock::time_point from, int64_t seconds) {
+  using std::chrono::duration_cast;
+  auto ahead = duration_cast<std::chrono::seconds>(Clock::time_point::max() - from).count();
+  auto behind = duration_cast<std::chrono::seconds>(Clock::time_point::min() - from).count();
+  if (seconds >= ahead) return Clock::time_point::max() - from;
+  if (seconds <= behind) return Clock::time_point::min() - from;
+  return std::chrono::seconds(seconds);
+}
+
 // RFC 6265 section 5.1.1: the cookie date algorithm.
 bool parseCookieDate(std::string_view s, Clock::time_point& out) {
   auto delimiter = [](unsigned char c) {
@@ -122,7 +134,8 @@ bool parseCookieDate(std::string_view s, Clock::time_point& out) {
   int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
-  out = Clock::time_point(std::chrono::seconds(days * 86400 + hour * 3600 + minute * 60 + second));
+  int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+  out = Clock::time_point() + clampedSeconds(Clock::time_point(), seconds);
   return true;
 }
 
@@ -283,7 +296,7 @@ void CookieStore::setCookies(const platform::url::URL& u, const std::vector<Cook
     if (c.maxAge < 0) {
       remove = true;
     } else if (c.maxAge > 0) {
-      e.expires = now + std::chrono::seconds(c.maxAge), e.persistent = true;
+      e.expires = now + clampedSeconds(now, c.maxAge), e.persistent = true;
     } else if (c.hasExpires) {
       if (c.expires <= now) remove = true;
       e.expires = c.expires, e.persistent = true;

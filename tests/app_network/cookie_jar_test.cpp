@@ -83,6 +83,16 @@ TEST(CookieStore, Rfc6265Matching) {
   EXPECT_EQ(names(store.cookies(u("https://www.example.com/"))), "");
 }
 
+// Dates and ages beyond the clock's range (1677 to 2262) end at its nearest end, not in an
+// overflow: far-future cookies stay, cookies dated before the range are expired.
+TEST(CookieStore, ExpiryBeyondTheClockRange) {
+  app::CookieStore store;
+  store.setCookies(u("https://www.example.com/"),
+                   setCookies({"late=1; Expires=Wed, 21 Oct 9999 07:28:00 GMT", "long=2; Max-Age=999999999999",
+                               "early=3; Expires=Mon, 01 Jan 1601 00:00:00 GMT"}));
+  EXPECT_EQ(names(store.cookies(u("https://www.example.com/"))), "late=1 long=2");
+}
+
 TEST(OriginCookieJar, ConfiguredCookiesStayOnThePageOrigin) {
   auto jar = app::originCookieJar({{"cookie", "a=1; b=2"}}, "https://example.com/start");
   EXPECT_EQ(names(jar->cookies(u("https://example.com/other/path"))), "a=1 b=2");
