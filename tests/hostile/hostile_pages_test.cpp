@@ -27,10 +27,11 @@ const std::string kProse =
     "<p>Visitors can walk along the top of the breakwater in the evenings, and a small cafe has opened at its "
     "far end, serving coffee, cake and, of course, the fish that the boats bring in every morning.</p>";
 
-// Sizes shrink under the sanitizers, which cost an order of magnitude in time and memory.
+// Sizes shrink to a quarter under the sanitizers, which cost several times the time and
+// memory; the case names give the release sizes.
 size_t scaled(size_t n) {
   static const bool sanitized = qae_test::sanitizedBuild();
-  return sanitized ? n / 10 : n;
+  return sanitized ? n / 4 : n;
 }
 
 std::string repeat(const std::string& s, size_t n) {
