@@ -54,12 +54,13 @@ bool parseCookieValue(std::string_view raw, bool allowQuotes, std::string& out) 
 // span 1601 to 9999 and Max-Age reaches 10^12 seconds: an expiry beyond the range becomes
 // its nearest end (RFC 6265 section 5.2.2) instead of overflowing.
 Clock::duration clampedSeconds(Clock::time_point from, int64_t seconds) {
-  using std::chrono::duration_cast;
-  auto ahead = duration_cast<std::chrono::seconds>(Clock::time_point::max() - from).count();
-  auto behind = duration_cast<std::chrono::seconds>(Clock::time_point::min() - from).count();
-  if (seconds >= ahead) return Clock::time_point::max() - from;
-  if (seconds <= behind) return Clock::time_point::min() - from;
-  return std::chrono::seconds(seconds);
+  // Whole seconds with a second to spare, so neither bound nor the sum overflows.
+  auto inSeconds = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+  };
+  int64_t ahead = inSeconds(Clock::time_point::max()) - inSeconds(from) - 1;
+  int64_t behind = inSeconds(Clock::time_point::min()) - inSeconds(from) + 1;
+  return std::chrono::seconds(std::clamp(seconds, behind, ahead));
 }
 
 // RFC 6265 section 5.1.1: the cookie date algorithm.
