@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A short libFuzzer run of every fuzz target under ASan/UBSan: 45 seconds each by default
+# (QAE_FUZZ_SECONDS changes it). Builds the targets once with fuzz/build.sh into
+# <build-dir>/fuzz and seeds them from fuzz/seeds/<target>/ and, for the page-shaped targets,
+# the corpus pages. The fuzz build is its own clang ASan build, so a sanitizer build dir
+# skips this test rather than building and running it a second time.
+# Usage: tests/fuzz.test.sh <build-dir>
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:?usage: fuzz.test.sh <build-dir>}" && pwd)"
+pages="$root/../shared/corpus/pages"
+seconds="${QAE_FUZZ_SECONDS:-45}"
+
+if grep -q '^QAE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "skipped: the fuzz targets are run from the release build dir"
+  exit 0
+fi
+
+mapfile -t fuzzers < <(bash "$root/fuzz/build.sh" "$build/fuzz")
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+status=0
+for fuzzer in "${fuzzers[@]}"; do
+  target="$(basename "$fuzzer")"
+  name="${target%_fuzz}"
+  dir="$work/$name"
+  mkdir -p "$dir/seeds" "$dir/corpus" "$dir/artifacts"
+  [ -d "$root/fuzz/seeds/$name" ] && cp "$root/fuzz/seeds/$name"/* "$dir/seeds/"
+  options=(-max_len=4096)
+  case "$name" in
+    html) options+=(-dict="$root/fuzz/html.dict")
+          printf '<!DOCTYPE html><table><tr><td><svg><foreignObject><p>x</table>' > "$dir/seeds/tricky.html" ;;
+    engine) options=(-max_len=65536 -dict="$root/fuzz/html.dict") ;;
+    url|cookie|mime|config) options=(-max_len=1024) ;;
+  esac
+  # Page seeds: all corpus pages for the parser and the decoders; every eighth page for the
+  # engine, whose first pass over its seeds would otherwise take most of its time.
+  if [ -d "$pages" ]; then
+    case "$name" in
+      html|encoding) cp "$pages"/*.html "$dir/seeds/" ;;
+      engine) ls "$pages"/*.html | awk 'NR % 8 == 1' | xargs cp -t "$dir/seeds/" ;;
+    esac
+  fi
+
+  if nice -n 5 "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+      "${options[@]}" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$dir/seeds" > "$dir/log" 2>&1; then
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$dir/log" | tr -s ' ' | cut -d' ' -f2) executions, clean"
+  else
+    status=1
+    echo "$target FAILED"
+    tail -n 60 "$dir/log"
+    for crash in "$dir"/artifacts/*; do
+      [ -f "$crash" ] && { echo "input ($crash):"; base64 -w 76 "$crash" | head -n 40; }
+    done
+  fi
+done
+exit "$status"
