@@ -19,6 +19,9 @@ bool tokenChar(unsigned char c) {
   }
 }
 
+
+}  // namespace
+
 bool equalFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -29,8 +32,6 @@ bool equalFold(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string canonicalHeaderName(std::string_view name) {
   for (unsigned char c : name)

@@ -12,6 +12,9 @@ namespace app {
 // names stays as written.
 std::string canonicalHeaderName(std::string_view name);
 
+// ASCII case-insensitive equality (header names, schemes, tokens).
+bool equalFold(std::string_view a, std::string_view b);
+
 class Headers {
  public:
   // First value for the name, or "".
