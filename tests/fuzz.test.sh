@@ -4,22 +4,36 @@
 # <build-dir>/fuzz and seeds them from fuzz/seeds/<target>/ and, for the page-shaped targets,
 # the corpus pages. The fuzz build is its own clang ASan build, so a sanitizer build dir
 # skips this test rather than building and running it a second time.
+#
+# The seed is fixed (QAE_FUZZ_SEED, default 1): the same seeds and the same code then take
+# the same mutation path, so the test command replays the beginning of the long recorded runs
+# instead of gambling on new ground; finding new faults is the long runs' job (fuzz/README.md).
+# QAE_FUZZ_TARGETS (names without "_fuzz", space-separated) runs only those targets, and
+# QAE_FUZZ_KEEP=<dir> keeps each target's corpus, artifacts and log there.
 # Usage: tests/fuzz.test.sh <build-dir>
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: fuzz.test.sh <build-dir>}" && pwd)"
 pages="$root/../shared/corpus/pages"
 seconds="${QAE_FUZZ_SECONDS:-45}"
+seed="${QAE_FUZZ_SEED:-1}"
 
 if grep -q '^QAE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "skipped: the fuzz targets are run from the release build dir"
   exit 0
 fi
 
-mapfile -t fuzzers < <(bash "$root/fuzz/build.sh" "$build/fuzz")
+wanted=()
+for name in ${QAE_FUZZ_TARGETS:-}; do wanted+=("${name}_fuzz"); done
+mapfile -t fuzzers < <(bash "$root/fuzz/build.sh" "$build/fuzz" "${wanted[@]}")
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+if [ -n "${QAE_FUZZ_KEEP:-}" ]; then
+  mkdir -p "$QAE_FUZZ_KEEP"
+  work="$(cd "$QAE_FUZZ_KEEP" && pwd)"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
 status=0
 for fuzzer in "${fuzzers[@]}"; do
   target="$(basename "$fuzzer")"
@@ -43,7 +57,7 @@ for fuzzer in "${fuzzers[@]}"; do
     esac
   fi
 
-  if nice -n 5 "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+  if nice -n 5 "$fuzzer" -max_total_time="$seconds" -seed="$seed" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
       "${options[@]}" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$dir/seeds" > "$dir/log" 2>&1; then
     echo "$target: $(grep -E '^stat::number_of_executed_units' "$dir/log" | tr -s ' ' | cut -d' ' -f2) executions, clean"
   else

@@ -415,10 +415,14 @@ std::string serialise(const URL& u, bool redactPassword) {
   if (!u.opaque.empty()) {
     out.append(u.opaque);
   } else {
+    bool wroteAuthority = false;
     if (!u.scheme.empty() || !u.host.empty() || u.hasUser) {
       bool omit = u.omitHost && u.host.empty() && !u.hasUser;
       if (!omit) {
-        if (!u.host.empty() || !u.path.empty() || u.hasUser) out.append("//");
+        if (!u.host.empty() || !u.path.empty() || u.hasUser) {
+          out.append("//");
+          wroteAuthority = true;
+        }
         if (u.hasUser) {
           out.append(escape(u.username, Mode::UserPassword));
           if (u.hasPassword) {
@@ -432,6 +436,9 @@ std::string serialise(const URL& u, bool redactPassword) {
     }
     std::string path = u.escapedPath();
     if (!path.empty() && path[0] != '/' && !u.host.empty()) out.push_back('/');
+    // In a relative reference without an authority, a path beginning with "//" would read
+    // back as one ("%2F/x" decodes to "//x"): "/." keeps it a path with the same segments.
+    if (u.scheme.empty() && !wroteAuthority && path.size() >= 2 && path[0] == '/' && path[1] == '/') out.append("/.");
     if (out.empty()) {
       // A colon in the first segment of a relative path would read as a scheme.
       std::string_view segment = std::string_view(path).substr(0, path.find('/'));

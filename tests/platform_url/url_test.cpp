@@ -42,6 +42,8 @@ TEST(UrlParse, ComponentsAndRoundTrip) {
       {"a/b:c", "", "", "", "", "a/b:c", "", "", "a/b:c"},
       {"./a:b", "", "", "", "", "./a:b", "", "", "./a:b"},
       {"*", "", "", "", "", "*", "", "", "*"},
+      // A decoded "//" at the start of a relative path must not come back as an authority.
+      {"%2F/h:x\xFF", "", "", "", "", "//h:x\xFF", "", "", "/.//h:x%FF"},
       {"http://b\xC3\xBC" "cher.de/", "http", "b\xC3\xBC" "cher.de", "b\xC3\xBC" "cher.de", "", "/", "", "", "http://b%C3%BCcher.de/"},
   };
   for (const auto& c : cases) {
