@@ -1,4 +1,5 @@
 // The engine's run: decoding the page bytes, parsing them, and the passes in their order.
+#include <array>
 #include <memory>
 
 #include "lucidra/parser.h"
@@ -12,13 +13,18 @@ namespace {
 
 namespace enc = platform::encoding;
 
-// Printable ASCII, tab, line feed, form feed and carriage return only.
+// Printable ASCII, tab, line feed, form feed and carriage return only. A table and no
+// early exit: this reads every byte of most pages, so it must cost little per byte.
 bool plainASCII(std::string_view input) {
-  for (char ch : input) {
-    auto b = static_cast<unsigned char>(ch);
-    if ((b < 0x20 || b > 0x7E) && b != '\t' && b != '\n' && b != '\f' && b != '\r') return false;
-  }
-  return true;
+  static constexpr auto kPlain = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0x20; b <= 0x7E; ++b) t[b] = 1;
+    t['\t'] = t['\n'] = t['\f'] = t['\r'] = 1;
+    return t;
+  }();
+  unsigned char all = 1;
+  for (char ch : input) all &= kPlain[static_cast<unsigned char>(ch)];
+  return all != 0;
 }
 
 // The page's text as UTF-8. The bytes alone decide the charset: the page's own
@@ -31,7 +37,8 @@ platform::Result<std::string> decodePage(std::string_view input) {
   // charset the detector can name for it (it cannot name UTF-16 or UTF-32 without NUL
   // bytes or a byte order mark, nor an ISO-2022 charset without ESC, and it rates plain
   // ASCII as UTF-8 above zero), so the answer cannot change the text.
-  if (plainASCII(input)) return enc::normalizeWithoutSoftHyphens(input);
+  // Plain ASCII is its own normal form and holds no soft hyphen.
+  if (plainASCII(input)) return std::string(input);
   auto detected = enc::detectCharset(input);
   if (!detected.ok()) return platform::Error("failed to parse input: " + detected.error().message);
   // Names that are no label of the Encoding Standard (UTF-32, the IBM charsets) fall back

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -17,33 +18,53 @@ bool MaybeItsACandidate(std::string_view s);
 // Every run of two or more of tab, LF, FF, CR, space becomes one space.
 std::string NormalizeSpaces(std::string_view s);
 
-// The 24 compiled patterns, built once in this order and read-only afterwards.
+// A pattern compiled on its first use, once, and read-only afterwards (safe to share across
+// threads). Compiling all 24 costs about 1.3 ms, a tenth of a typical run, while most runs
+// need only some of them (the article types only for JSON-LD, the video hosts only for
+// embeds, the labels only in conditional cleaning).
+class LazyPattern {
+ public:
+  explicit LazyPattern(const char* text) : text_(text) {}
+  LazyPattern(const LazyPattern&) = delete;
+  LazyPattern& operator=(const LazyPattern&) = delete;
+
+  const re2::RE2& get() const;
+  operator const re2::RE2&() const { return get(); }  // NOLINT: used where an RE2 is expected
+  const re2::RE2* operator->() const { return &get(); }
+
+ private:
+  const char* text_;
+  mutable std::once_flag once_;
+  mutable std::unique_ptr<re2::RE2> re_;
+};
+
+// The 24 patterns, named by role, each compiled on first use.
 // RE2 rewrite templates name groups "\\1", not "$1" (re2::RE2::GlobalReplace(&s, re, "\\1")).
 struct Patterns {
-  re2::RE2 videoHost;
-  re2::RE2 nonWordRun;
-  re2::RE2 metaProperty;
-  re2::RE2 metaName;
-  re2::RE2 titleSeparator;
-  re2::RE2 hierarchicalSeparator;
-  re2::RE2 headBeforeLastSeparator;
-  re2::RE2 tailAfterFirstSeparator;
-  re2::RE2 separatorRun;
-  re2::RE2 displayNone;
-  re2::RE2 visibilityHidden;
-  re2::RE2 sentenceEnd;
-  re2::RE2 share;
-  re2::RE2 squareSize;
-  re2::RE2 srcsetHint;
-  re2::RE2 srcHint;
-  re2::RE2 imageExtension;
-  re2::RE2 srcsetCandidate;
-  re2::RE2 dataURI;
-  re2::RE2 articleType;
-  re2::RE2 cdataWrapper;
-  re2::RE2 schemaContext;
-  re2::RE2 adLabel;
-  re2::RE2 loadingLabel;
+  LazyPattern videoHost;
+  LazyPattern nonWordRun;
+  LazyPattern metaProperty;
+  LazyPattern metaName;
+  LazyPattern titleSeparator;
+  LazyPattern hierarchicalSeparator;
+  LazyPattern headBeforeLastSeparator;
+  LazyPattern tailAfterFirstSeparator;
+  LazyPattern separatorRun;
+  LazyPattern displayNone;
+  LazyPattern visibilityHidden;
+  LazyPattern sentenceEnd;
+  LazyPattern share;
+  LazyPattern squareSize;
+  LazyPattern srcsetHint;
+  LazyPattern srcHint;
+  LazyPattern imageExtension;
+  LazyPattern srcsetCandidate;
+  LazyPattern dataURI;
+  LazyPattern articleType;
+  LazyPattern cdataWrapper;
+  LazyPattern schemaContext;
+  LazyPattern adLabel;
+  LazyPattern loadingLabel;
 
   Patterns();
 };

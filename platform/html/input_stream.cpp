@@ -46,27 +46,36 @@ size_t utf8SequenceLength(std::string_view s, size_t& bad) {
   return need + 1;
 }
 
+namespace {
+
+// The index of the first byte at or after `i` that is a CR or not ASCII (or the end):
+// eight bytes at a time, since most of a page is plain ASCII.
+size_t plainRunEnd(std::string_view input, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  while (i + 8 <= input.size()) {
+    uint64_t w;
+    std::memcpy(&w, input.data() + i, 8);
+    const uint64_t cr = w ^ (kOnes * '\r');
+    if (((w | ((cr - kOnes) & ~cr)) & kHigh) != 0) break;  // a non-ASCII byte or a CR
+    i += 8;
+  }
+  while (i < input.size()) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c == '\r' || c >= 0x80) break;
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
 std::string_view preprocessInput(std::string_view input, std::string& storage) {
   // Fast path: most pages are valid UTF-8 without CR and are used as they are.
   size_t i = 0;
   size_t bad = 0;
-  while (i < input.size()) {
-    // Eight bytes at a time while they are ASCII without CR.
-    while (i + 8 <= input.size()) {
-      uint64_t w;
-      std::memcpy(&w, input.data() + i, 8);
-      constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-      const uint64_t cr = w ^ (kOnes * '\r');
-      if (((w | ((cr - kOnes) & ~cr)) & kHigh) != 0) break;  // a non-ASCII byte or a CR
-      i += 8;
-    }
-    if (i >= input.size()) break;
-    const auto c = static_cast<unsigned char>(input[i]);
-    if (c == '\r') break;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
+  while (true) {
+    i = plainRunEnd(input, i);
+    if (i >= input.size() || input[i] == '\r') break;
     const size_t n = utf8SequenceLength(input.substr(i), bad);
     if (n == 0) break;
     i += n;
@@ -77,22 +86,22 @@ std::string_view preprocessInput(std::string_view input, std::string& storage) {
   storage.reserve(input.size() + 16);
   storage.append(input.substr(0, i));
   while (i < input.size()) {
-    const auto c = static_cast<unsigned char>(input[i]);
-    if (c == '\r') {
+    const size_t end = plainRunEnd(input, i);
+    storage.append(input.substr(i, end - i));
+    i = end;
+    if (i >= input.size()) break;
+    if (input[i] == '\r') {
       storage.push_back('\n');
       i += (i + 1 < input.size() && input[i + 1] == '\n') ? 2 : 1;
-    } else if (c < 0x80) {
-      storage.push_back(static_cast<char>(c));
-      ++i;
+      continue;
+    }
+    const size_t n = utf8SequenceLength(input.substr(i), bad);
+    if (n == 0) {
+      storage.append(kReplacement);
+      i += bad;
     } else {
-      const size_t n = utf8SequenceLength(input.substr(i), bad);
-      if (n == 0) {
-        storage.append(kReplacement);
-        i += bad;
-      } else {
-        storage.append(input.substr(i, n));
-        i += n;
-      }
+      storage.append(input.substr(i, n));
+      i += n;
     }
   }
   return storage;

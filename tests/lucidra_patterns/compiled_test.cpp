@@ -9,7 +9,21 @@ namespace {
 
 bool found(const re2::RE2& re, std::string_view text) { return re2::RE2::PartialMatch(text, re); }
 
-TEST(CompiledPatterns, AreBuiltOnceAndShared) { EXPECT_EQ(&compiled(), &compiled()); }
+TEST(CompiledPatterns, AreBuiltOnceAndShared) {
+  EXPECT_EQ(&compiled(), &compiled());
+  // Each compiles on first use; every one of the 24 must compile, and only once.
+  const Patterns& p = compiled();
+  for (const LazyPattern* lazy :
+       {&p.videoHost, &p.nonWordRun, &p.metaProperty, &p.metaName, &p.titleSeparator,
+        &p.hierarchicalSeparator, &p.headBeforeLastSeparator, &p.tailAfterFirstSeparator,
+        &p.separatorRun, &p.displayNone, &p.visibilityHidden, &p.sentenceEnd, &p.share, &p.squareSize,
+        &p.srcsetHint, &p.srcHint, &p.imageExtension, &p.srcsetCandidate, &p.dataURI, &p.articleType,
+        &p.cdataWrapper, &p.schemaContext, &p.adLabel, &p.loadingLabel}) {
+    const re2::RE2& first = lazy->get();
+    EXPECT_TRUE(first.ok()) << first.pattern();
+    EXPECT_EQ(&first, &lazy->get());
+  }
+}
 
 TEST(CompiledPatterns, MatchWhatTheirRolesNeed) {
   const Patterns& p = compiled();
