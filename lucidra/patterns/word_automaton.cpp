@@ -20,32 +20,33 @@ WordAutomaton::WordAutomaton(std::initializer_list<std::string_view> words) {
   }
   for (unsigned char c = 'a'; c <= 'z'; ++c) classOf_[c - 'a' + 'A'] = classOf_[c];
 
-  // Trie; 0 is the root and "no edge" is marked by the root too, which is fine while
-  // building because the root is never a child.
-  std::vector<std::vector<uint32_t>> child(1, std::vector<uint32_t>(classCount_, 0));
+  // Trie, flat: child[s * classCount_ + c]. 0 is the root and "no edge" is marked by the
+  // root too, which is fine while building because the root is never a child.
+  const uint32_t k = classCount_;
+  std::vector<uint32_t> child(k, 0);
   std::vector<uint8_t> accepting(1, 0);
   for (std::string_view w : words) {
     uint32_t s = 0;
     for (unsigned char b : w) {
       uint32_t c = classOf_[foldASCII(b)];
-      if (child[s][c] == 0) {
-        child[s][c] = static_cast<uint32_t>(child.size());
-        child.emplace_back(classCount_, 0);
+      if (child[s * k + c] == 0) {
+        child[s * k + c] = static_cast<uint32_t>(accepting.size());
+        child.resize(child.size() + k, 0);
         accepting.push_back(0);
       }
-      s = child[s][c];
+      s = child[s * k + c];
     }
     accepting[s] = 1;
   }
 
   // Breadth-first completion of the transitions (classic Aho-Corasick construction):
   // a missing edge goes where the failure state's edge goes.
-  const size_t states = child.size();
+  const size_t states = accepting.size();
   std::vector<uint32_t> next(states * classCount_, 0);
   std::vector<uint32_t> fail(states, 0), queue;
   queue.reserve(states);
   for (uint32_t c = 0; c < classCount_; ++c) {
-    uint32_t t = child[0][c];
+    uint32_t t = child[c];
     next[c] = t;
     if (t != 0) queue.push_back(t);
   }
@@ -53,7 +54,7 @@ WordAutomaton::WordAutomaton(std::initializer_list<std::string_view> words) {
     uint32_t s = queue[qi];
     if (accepting[fail[s]]) accepting[s] = 1;
     for (uint32_t c = 0; c < classCount_; ++c) {
-      uint32_t t = child[s][c];
+      uint32_t t = child[s * k + c];
       if (t != 0) {
         fail[t] = next[fail[s] * classCount_ + c];
         next[s * classCount_ + c] = t;
