@@ -8,17 +8,21 @@ platform::Error sizeExceeds(int64_t limit) {
 
 platform::Result<std::string> readLimited(std::istream& in, int64_t limit) {
   std::string out;
-  char buf[65536];
-  // Reading stops as soon as limit + 1 bytes are held: the input is never read further.
+  // Reading goes straight into the result, in pieces that double (64 KiB first), and stops
+  // as soon as limit + 1 bytes are held: the input is never read further.
+  int64_t piece = 65536;
   while (static_cast<int64_t>(out.size()) <= limit) {
-    int64_t want = std::min<int64_t>(sizeof buf, limit + 1 - static_cast<int64_t>(out.size()));
-    in.read(buf, want);
-    std::streamsize got = in.gcount();
-    out.append(buf, static_cast<size_t>(got));
+    const int64_t want = std::min<int64_t>(piece, limit + 1 - static_cast<int64_t>(out.size()));
+    const size_t held = out.size();
+    out.resize(held + static_cast<size_t>(want));
+    in.read(out.data() + held, want);
+    const std::streamsize got = in.gcount();
+    out.resize(held + static_cast<size_t>(got));
     if (got < want) {
       if (in.bad()) return platform::Error("read error");
       break;
     }
+    piece *= 2;
   }
   if (static_cast<int64_t>(out.size()) > limit) return sizeExceeds(limit);
   return out;

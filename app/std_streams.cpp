@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ios>
@@ -19,19 +20,38 @@ std::string errnoText(int err) {
 
 }  // namespace
 
-FdInputBuf::int_type FdInputBuf::underflow() {
-  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+ssize_t FdInputBuf::readSome(char* dst, size_t n) {
   for (;;) {
-    ssize_t n = ::read(fd_, buf_, sizeof buf_);
-    if (n > 0) {
-      setg(buf_, buf_, buf_ + n);
-      return traits_type::to_int_type(buf_[0]);
-    }
-    if (n == 0) return traits_type::eof();
+    ssize_t got = ::read(fd_, dst, n);
+    if (got >= 0) return got;
     if (errno == EINTR) continue;
     // The istream turns this into badbit: a read failure, not an end of input.
     throw std::ios_base::failure("read " + std::string("/dev/stdin: ") + errnoText(errno));
   }
+}
+
+FdInputBuf::int_type FdInputBuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  ssize_t n = readSome(buf_, sizeof buf_);
+  if (n == 0) return traits_type::eof();
+  setg(buf_, buf_, buf_ + n);
+  return traits_type::to_int_type(buf_[0]);
+}
+
+std::streamsize FdInputBuf::xsgetn(char* dst, std::streamsize n) {
+  std::streamsize done = 0;
+  // What is already buffered first.
+  if (gptr() < egptr()) {
+    done = std::min<std::streamsize>(n, egptr() - gptr());
+    std::memcpy(dst, gptr(), static_cast<size_t>(done));
+    gbump(static_cast<int>(done));
+  }
+  while (done < n) {
+    ssize_t got = readSome(dst + done, static_cast<size_t>(n - done));
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
 platform::Status FdSink::write(std::string_view bytes) {

@@ -2,6 +2,8 @@
 // descriptor (read errors surface as a bad stream) and sinks that write whole buffers.
 #pragma once
 
+#include <sys/types.h>
+
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -16,8 +18,13 @@ class FdInputBuf : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  // Large reads go straight into the caller's buffer, not through ours.
+  std::streamsize xsgetn(char* dst, std::streamsize n) override;
 
  private:
+  // One read(2), retried on EINTR; throws on a read error (see underflow).
+  ssize_t readSome(char* dst, size_t n);
+
   int fd_;
   char buf_[65536];
 };

@@ -1,5 +1,7 @@
 // The engine's run: decoding the page bytes, parsing them, and the passes in their order.
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "lucidra/parser.h"
@@ -13,8 +15,9 @@ namespace {
 
 namespace enc = platform::encoding;
 
-// Printable ASCII, tab, line feed, form feed and carriage return only. A table and no
-// early exit: this reads every byte of most pages, so it must cost little per byte.
+// Printable ASCII, tab, line feed, form feed and carriage return only. This reads every
+// byte of most pages, so it goes eight bytes at a time and looks at single bytes only in
+// words that hold a control byte or DEL.
 bool plainASCII(std::string_view input) {
   static constexpr auto kPlain = [] {
     std::array<unsigned char, 256> t{};
@@ -22,9 +25,21 @@ bool plainASCII(std::string_view input) {
     t['\t'] = t['\n'] = t['\f'] = t['\r'] = 1;
     return t;
   }();
-  unsigned char all = 1;
-  for (char ch : input) all &= kPlain[static_cast<unsigned char>(ch)];
-  return all != 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+  size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, input.data() + i, 8);
+    if ((w & kHigh) != 0) return false;
+    const uint64_t del = w ^ (kOnes * 0x7F);
+    const bool unusual = (((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh;
+    if (unusual)
+      for (size_t k = i; k < i + 8; ++k)
+        if (!kPlain[static_cast<unsigned char>(input[k])]) return false;
+  }
+  for (; i < input.size(); ++i)
+    if (!kPlain[static_cast<unsigned char>(input[i])]) return false;
+  return true;
 }
 
 // The page's text as UTF-8. The bytes alone decide the charset: the page's own
