@@ -111,6 +111,21 @@ void markPage(Node* content, bool created, html::Arena& arena) {
   html::appendChild(content, page);
 }
 
+// Only the longest short attempt so far (the earliest among equals) can still be the
+// result: the pass copies of the others are freed at once, so a page that needs all four
+// passes holds at most the document, the best attempt and the pass in progress instead of
+// the document and four copies. A freed attempt keeps its length but no content.
+void releaseLosingAttempts(Parser& p) {
+  size_t best = 0;
+  for (size_t i = 1; i < p.attempts.size(); ++i)
+    if (p.attempts[i].textLength > p.attempts[best].textLength) best = i;
+  for (size_t i = 0; i < p.attempts.size(); ++i) {
+    if (i == best || p.attempts[i].articleContent == nullptr) continue;
+    p.attempts[i].articleContent = nullptr;
+    p.passArenas[i].reset();  // pass i + 1 made attempt i in arena i
+  }
+}
+
 // The deadline read from the clock: between the steps of a pass the call counter of
 // deadlinePassed() would read it too rarely.
 bool pastDeadline(Parser& p) { return p.deadlinePassed() || p.Deadline.passed(); }
@@ -145,6 +160,7 @@ Node* Parser::grabArticle() {
 
     passLog.info("parsed article length is too short", {{"textLength", textLength}});
     attempts.push_back({content, textLength});
+    releaseLosingAttempts(*this);
     if (flagStripUnlikelys) {
       passLog.info("attempting another pass with stripUnlikelys disabled");
       flagStripUnlikelys = false;

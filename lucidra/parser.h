@@ -27,7 +27,8 @@ namespace lucidra {
 using platform::html::Node;
 using platform::html::Tag;
 
-// One extraction pass that fell short.
+// One extraction pass that fell short. Once a longer (or an earlier equally long) attempt
+// exists its content is freed and articleContent is null.
 struct parseAttempt {
   Node* articleContent = nullptr;
   int64_t textLength = 0;
@@ -70,7 +71,8 @@ class Parser {
   bool flagStripUnlikelys = true;
   bool flagWeightClasses = true;
   bool flagCleanConditionally = true;
-  // Arenas of the pass copies, alive until the extraction ends.
+  // Arenas of the pass copies, one per pass in order, alive until the extraction ends;
+  // null for a pass whose attempt lost to a longer one.
   std::vector<std::shared_ptr<platform::html::Arena>> passArenas;
 
   // True once the deadline has passed (checked cheaply; every pass stops early then).

@@ -78,6 +78,11 @@ TEST(GrabArticle, FourShortPassesTakeTheLongestEarliest) {
   EXPECT_EQ(content->arena, page.parser.passArenas[1].get());
   EXPECT_EQ(page.parser.attempts[0].textLength, 40);
   EXPECT_EQ(page.parser.attempts[3].textLength, 24);  // pass 1, last after the stable sort
+  // Only the winner's pass copy is still held; the losers' were freed as they lost.
+  EXPECT_EQ(page.parser.passArenas[0], nullptr);
+  EXPECT_EQ(page.parser.passArenas[2], nullptr);
+  EXPECT_EQ(page.parser.passArenas[3], nullptr);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(page.parser.attempts[i].articleContent, nullptr);
 
   std::vector<std::string> info;
   for (const auto& r : log->records)
