@@ -1,19 +1,20 @@
-// readConfig: the lenient decoding of the configuration. The JSON reader's SAX events
-// drive a small state machine, so memory stays bounded and deep nesting never recurses.
+// readConfig: the lenient decoding of the configuration. The JSON reader's tokens drive a
+// small decoder that follows the configuration's own shape (top-level object, headers and
+// proxy objects); anything else is skipped by the reader, so nesting in the input never
+// deepens the call stack, and strings that go nowhere are never copied.
 #include "app/config.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string_view>
 
-#include "app/json_tolerance.h"
 #include "app/limits.h"
 #include "platform/encoding/utf8.h"
+#include "platform/json/reader.h"
 
 namespace app {
 namespace {
 
-using Json = nlohmann::json;
+using platform::json::Reader;
+using platform::json::Token;
 
 // Key comparison without regard to case, with the two non-ASCII letters whose simple case
 // folding reaches ASCII: U+017F (long s) folds to "s", U+212A (Kelvin sign) to "k".
@@ -30,191 +31,158 @@ std::string foldKey(std::string_view key) {
   return out;
 }
 
-// Where the next value goes.
+// A key that decodes to more bytes than this cannot fold to a member name (the longest has
+// eight letters, each at most three bytes), so it is not copied further.
+constexpr size_t kLongestMemberKey = 24;
+
+// Where a value goes.
 enum class Slot { TopLevel, Ignore, HTML, Headers, Proxy, HeaderValue, ProxyText };
-// Which object the reader is in.
-enum class Scope { Outside, Top, Headers, Proxy };
+// Whose members the keys name.
+enum class Scope { Top, Headers, Proxy };
 
-class ConfigReader {
+const char* kindOf(Token t) {
+  switch (t) {
+    case Token::String: return "string";
+    case Token::Number: return "number";
+    case Token::True:
+    case Token::False: return "boolean";
+    case Token::ObjectStart: return "object";
+    default: return "array";
+  }
+}
+
+class ConfigDecoder {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
+  ConfigDecoder(Reader& reader, InputConfig& cfg) : r_(reader), cfg_(cfg) {}
 
-  explicit ConfigReader(InputConfig& cfg) : cfg_(cfg) {}
+  void run() { value(Slot::TopLevel, r_.next()); }
 
-  bool null() {
-    if (skipping()) return true;
-    switch (slot_) {
+  // The first type error, to be reported once the whole text has proved to be valid JSON.
+  const std::string& typeError() const { return typeError_; }
+
+ private:
+  // The value that token `t` starts, decoded into `slot`. Calls nest at most as deep as the
+  // configuration's shape (top level, then headers or proxy), whatever the input's nesting.
+  void value(Slot slot, Token t) {
+    switch (t) {
+      case Token::Null: null(slot); break;
+      case Token::String: string(slot); break;
+      case Token::ObjectStart: object(slot); break;
+      case Token::ArrayStart:
+        mismatch(slot, t);
+        r_.skipContainer();
+        break;
+      case Token::Number:
+      case Token::True:
+      case Token::False: mismatch(slot, t); break;
+      default: break;  // a syntax error: the reader keeps it
+    }
+  }
+
+  // Null leaves a member at its empty value; text members keep what they had, and a
+  // top-level null is an empty configuration.
+  void null(Slot slot) {
+    switch (slot) {
       case Slot::Headers: cfg_.Headers.clear(); break;
       case Slot::Proxy: cfg_.Proxy.reset(); break;
-      case Slot::HeaderValue: cfg_.Headers[headerName_] = ""; break;
-      default: break;  // text members keep their value; a top-level null is an empty configuration
+      case Slot::HeaderValue: cfg_.Headers[headerName_].clear(); break;
+      default: break;
     }
-    return valueDone();
-  }
-  bool boolean(bool) { return scalar("boolean"); }
-  bool number_integer(number_integer_t) { return scalar("number"); }
-  bool number_unsigned(number_unsigned_t) { return scalar("number"); }
-  bool number_float(number_float_t, const string_t&) { return scalar("number"); }
-  bool binary(binary_t&) { return scalar("binary"); }
-
-  bool string(string_t& s) {
-    if (skipping()) return true;
-    switch (slot_) {
-      case Slot::HTML: cfg_.HTML = std::move(s); break;
-      case Slot::HeaderValue: cfg_.Headers[headerName_] = std::move(s); break;
-      case Slot::ProxyText: *proxyText_ = std::move(s); break;
-      case Slot::Ignore: break;
-      default: typeError("string"); break;
-    }
-    return valueDone();
   }
 
-  bool start_object(std::size_t) {
-    if (skipping()) return ++skipDepth_, true;
-    switch (slot_) {
-      case Slot::TopLevel: scope_ = Scope::Top; break;
-      case Slot::Headers: scope_ = Scope::Headers; break;
+  void string(Slot slot) {
+    switch (slot) {
+      case Slot::HTML: r_.readString(cfg_.HTML); break;
+      case Slot::HeaderValue: r_.readString(cfg_.Headers[headerName_]); break;
+      case Slot::ProxyText: r_.readString(*proxyText_); break;
+      default: mismatch(slot, Token::String); break;  // left unread: the reader skips it
+    }
+  }
+
+  void object(Slot slot) {
+    switch (slot) {
+      case Slot::TopLevel: members(Scope::Top); break;
+      case Slot::Headers: members(Scope::Headers); break;
       // A repeated proxy object adds to the one before, as a repeated headers object does.
       case Slot::Proxy:
         if (!cfg_.Proxy) cfg_.Proxy.emplace();
-        scope_ = Scope::Proxy;
+        members(Scope::Proxy);
         break;
-      case Slot::Ignore: skipDepth_ = 1; break;
-      default: typeError("object"), skipDepth_ = 1; break;
-    }
-    return true;
-  }
-  bool start_array(std::size_t) {
-    if (skipping()) return ++skipDepth_, true;
-    if (slot_ != Slot::Ignore) typeError("array");
-    skipDepth_ = 1;
-    return true;
-  }
-  bool end_array() { return endContainer(); }
-  bool end_object() {
-    if (skipping()) return endContainer();
-    scope_ = scope_ == Scope::Top ? Scope::Outside : Scope::Top;
-    return valueDone();
-  }
-
-  bool key(string_t& k) {
-    if (skipping()) return true;
-    if (scope_ == Scope::Headers) {
-      headerName_ = std::move(k);
-      slot_ = Slot::HeaderValue;
-      return true;
-    }
-    std::string folded = foldKey(k);
-    member_ = k;
-    slot_ = Slot::Ignore;
-    if (scope_ == Scope::Top) {
-      if (folded == "html") slot_ = Slot::HTML;
-      else if (folded == "headers") slot_ = Slot::Headers;
-      else if (folded == "proxy") slot_ = Slot::Proxy;
-    } else if (scope_ == Scope::Proxy) {
-      ProxyConfig& p = *cfg_.Proxy;
-      std::string* texts[] = {&p.Type, &p.Address, &p.Username, &p.Password};
-      const char* names[] = {"type", "address", "username", "password"};
-      for (int n = 0; n < 4; ++n)
-        if (folded == names[n]) slot_ = Slot::ProxyText, proxyText_ = texts[n];
-    }
-    return true;
-  }
-
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    syntaxError_ = true;
-    errorPosition_ = position;
-    errorDetail_ = ex.what();
-    return false;
-  }
-
-  bool syntaxError() const { return syntaxError_; }
-  std::size_t errorPosition() const { return errorPosition_; }
-  const std::string& errorDetail() const { return errorDetail_; }
-  const std::string& typeErrorMessage() const { return typeError_; }
-
- private:
-  bool skipping() const { return skipDepth_ > 0; }
-
-  bool endContainer() {
-    if (--skipDepth_ == 0) return valueDone();
-    return true;
-  }
-
-  bool scalar(const char* kind) {
-    if (skipping()) return true;
-    if (slot_ != Slot::Ignore) typeError(kind);
-    return valueDone();
-  }
-
-  // After a member's value, the next key decides the slot.
-  bool valueDone() {
-    slot_ = Slot::Ignore;
-    return true;
-  }
-
-  // The first type error is reported, after the whole text has proved to be valid JSON.
-  void typeError(const char* kind) {
-    if (!typeError_.empty()) return;
-    switch (slot_) {
-      case Slot::TopLevel: typeError_ = std::string("cannot decode ") + kind + " into the configuration object"; break;
-      case Slot::Headers: typeError_ = std::string("cannot decode ") + kind + " into member \"" + member_ + "\" (an object of strings)"; break;
-      case Slot::Proxy: typeError_ = std::string("cannot decode ") + kind + " into member \"" + member_ + "\" (an object)"; break;
-      case Slot::HeaderValue: typeError_ = std::string("cannot decode ") + kind + " into the string value of header \"" + headerName_ + "\""; break;
-      default: typeError_ = std::string("cannot decode ") + kind + " into string member \"" + member_ + "\""; break;
+      default:
+        mismatch(slot, Token::ObjectStart);
+        r_.skipContainer();
+        break;
     }
   }
 
+  // The members of an object whose start was just read, up to its end.
+  void members(Scope scope) {
+    while (r_.next() == Token::Key) {
+      Slot slot = keySlot(scope);
+      value(slot, r_.next());
+    }
+  }
+
+  // Reads the key just seen and says where its value goes.
+  Slot keySlot(Scope scope) {
+    if (scope == Scope::Headers) {
+      r_.readString(headerName_);
+      return Slot::HeaderValue;
+    }
+    if (!r_.readShortString(member_, kLongestMemberKey)) return Slot::Ignore;
+    std::string folded = foldKey(member_);
+    if (scope == Scope::Top) {
+      if (folded == "html") return Slot::HTML;
+      if (folded == "headers") return Slot::Headers;
+      if (folded == "proxy") return Slot::Proxy;
+      return Slot::Ignore;
+    }
+    ProxyConfig& p = *cfg_.Proxy;
+    std::string* texts[] = {&p.Type, &p.Address, &p.Username, &p.Password};
+    const char* names[] = {"type", "address", "username", "password"};
+    for (int n = 0; n < 4; ++n)
+      if (folded == names[n]) {
+        proxyText_ = texts[n];
+        return Slot::ProxyText;
+      }
+    return Slot::Ignore;
+  }
+
+  // A value of the wrong JSON type for its slot (anything goes where it is ignored).
+  void mismatch(Slot slot, Token t) {
+    if (slot == Slot::Ignore || !typeError_.empty()) return;
+    std::string kind = kindOf(t);
+    switch (slot) {
+      case Slot::TopLevel: typeError_ = "cannot decode " + kind + " into the configuration object"; break;
+      case Slot::Headers: typeError_ = "cannot decode " + kind + " into member \"" + member_ + "\" (an object of strings)"; break;
+      case Slot::Proxy: typeError_ = "cannot decode " + kind + " into member \"" + member_ + "\" (an object)"; break;
+      case Slot::HeaderValue: typeError_ = "cannot decode " + kind + " into the string value of header \"" + headerName_ + "\""; break;
+      default: typeError_ = "cannot decode " + kind + " into string member \"" + member_ + "\""; break;
+    }
+  }
+
+  Reader& r_;
   InputConfig& cfg_;
-  Scope scope_ = Scope::Outside;
-  Slot slot_ = Slot::TopLevel;
-  int64_t skipDepth_ = 0;
-  std::string member_;
-  std::string headerName_;
+  std::string member_;      // the last member key read, as written
+  std::string headerName_;  // the last header name read
   std::string* proxyText_ = nullptr;
   std::string typeError_;
-  bool syntaxError_ = false;
-  std::size_t errorPosition_ = 0;
-  std::string errorDetail_;
 };
 
-// "syntax error at line L, column C: <the reader's description>".
-std::string describeSyntaxError(std::string_view original, size_t offset, const std::string& what) {
-  offset = std::min(offset, original.size());
-  size_t line = 1, lineStart = 0;
-  for (size_t i = 0; i < offset; ++i)
-    if (original[i] == '\n') ++line, lineStart = i + 1;
-  // The reader's text reads "[json.exception...] parse error at line L, column C: detail".
-  std::string detail = what;
-  if (size_t col = detail.find("column "); col != std::string::npos)
-    if (size_t colon = detail.find(": ", col); colon != std::string::npos) detail = detail.substr(colon + 2);
-  return "syntax error at line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart) +
-         ": " + detail;
-}
-
 platform::Status decode(std::string_view text, InputConfig& cfg) {
-  TolerantText tolerant;
-  std::string_view strict = makeTolerant(text, tolerant) ? std::string_view(tolerant.text) : text;
-  // The reader would skip a byte-order mark silently; JSON text has none.
-  if (strict.substr(0, 3) == "\xEF\xBB\xBF")
-    return platform::Error("syntax error at line 1, column 0: invalid character U+FEFF looking for beginning of value");
-
-  ConfigReader reader(cfg);
-  bool ok = false;
-  try {
-    ok = Json::sax_parse(strict.data(), strict.data() + strict.size(), &reader, Json::input_format_t::json, true, false);
-  } catch (const std::exception& e) {
-    return platform::Error(e.what());
+  Reader reader(text);
+  ConfigDecoder decoder(reader, cfg);
+  decoder.run();
+  // The rest must be checked too: only white space may follow the value.
+  Token t = reader.next();
+  while (t != Token::End && t != Token::Error) t = reader.next();
+  if (reader.failed()) {
+    const auto& error = reader.error();
+    auto at = platform::json::positionOf(text, error.offset);
+    return platform::Error("syntax error at line " + std::to_string(at.line) + ", column " +
+                           std::to_string(at.column) + ": " + error.description);
   }
-  if (!ok || reader.syntaxError()) {
-    size_t offset = tolerant.text.empty() ? reader.errorPosition() : tolerant.originalOffset(reader.errorPosition());
-    return platform::Error(describeSyntaxError(text, offset, reader.errorDetail()));
-  }
-  if (!reader.typeErrorMessage().empty()) return platform::Error(reader.typeErrorMessage());
+  if (!decoder.typeError().empty()) return platform::Error(decoder.typeError());
   return {};
 }
 

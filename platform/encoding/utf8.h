@@ -14,6 +14,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 // An invalid sequence yields U+FFFD and consumes its maximal subpart.
 char32_t decodeRune(std::string_view s, size_t i, size_t& len);
 
+// Writes the UTF-8 form of `cp` to out[0..4) and returns its length.
+size_t encodeRune(char32_t cp, char* out);
 void appendRune(std::string& out, char32_t cp);
 
 bool isValidUTF8(std::string_view s);

@@ -40,6 +40,12 @@ TEST(ReadConfig, KeysMatchWithoutRegardToCase) {
   EXPECT_EQ(c.Proxy->Password, "p");
   // Unicode simple case folding: long s and the Kelvin sign fold to ASCII letters.
   EXPECT_EQ(readOK("{\"html\":\"x\",\"header\xC5\xBF\":{\"a\":\"b\"}}").Headers.size(), 1u);
+  // Keys are compared decoded: escapes, and the folding letters written as escapes.
+  app::InputConfig e = readOK(R"({"\u0068TML":"h","proxy":{"pa\u017F\u017Fword":"p","\u212A":"k"}})");
+  EXPECT_EQ(e.HTML, "h");
+  EXPECT_EQ(e.Proxy->Password, "p");
+  // A long key is no member, however it starts.
+  EXPECT_EQ(readOK("{\"html" + std::string(40, ' ') + "\":\"x\"}").HTML, "");
 }
 
 TEST(ReadConfig, UnknownKeysAndNullsChangeNothing) {
@@ -79,6 +85,33 @@ TEST(ReadConfig, WrongTypesAndBadSyntaxFail) {
     auto r = read(in);
     ASSERT_FALSE(r.ok()) << in;
     EXPECT_EQ(r.error().message.rfind("invalid JSON configuration: ", 0), 0u) << r.error().message;
+  }
+}
+
+// The reader's own wording: where the text went wrong, or which member had the wrong type.
+// A type error counts only once the whole text is valid JSON, and the first one wins.
+TEST(ReadConfig, ErrorMessagesSayWhereAndWhat) {
+  struct Case {
+    std::string in, message;
+  } cases[] = {
+      {"{\"html\":\"x\"} x", "syntax error at line 1, column 14: invalid character 'x' after top-level value"},
+      {"{} {}", "syntax error at line 1, column 4: invalid character '{' after top-level value"},
+      {"{\n \"html\": tru}", "syntax error at line 2, column 13: invalid character '}' in literal true (expecting 'e')"},
+      {"{\"html\":\"x\"", "syntax error at line 1, column 12: unexpected end of JSON input"},
+      {"\xEF\xBB\xBF{}", "syntax error at line 1, column 1: invalid character U+FEFF looking for beginning of value"},
+      {std::string("{}\0x", 4), "syntax error at line 1, column 3: invalid character '\\x00' after top-level value"},
+      {R"({"html":1, "x": [})", "syntax error at line 1, column 18: invalid character '}' looking for beginning of value"},
+      {R"({"html":1,"proxy":"p"})", "cannot decode number into string member \"html\""},
+      {R"({"Headers":[]})", "cannot decode array into member \"Headers\" (an object of strings)"},
+      {R"({"headers":{"X-A":true}})", "cannot decode boolean into the string value of header \"X-A\""},
+      {R"({"proxy":"socks5://h"})", "cannot decode string into member \"proxy\" (an object)"},
+      {R"({"proxy":{"Address":{}}})", "cannot decode object into string member \"Address\""},
+      {R"(["html"])", "cannot decode array into the configuration object"},
+  };
+  for (const Case& c : cases) {
+    auto r = read(c.in);
+    ASSERT_FALSE(r.ok()) << c.in;
+    EXPECT_EQ(r.error().message, "invalid JSON configuration: " + c.message) << c.in;
   }
 }
 

@@ -1,0 +1,129 @@
+#include "platform/json/string_decode.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/encoding/utf8.h"
+#include "platform/json/string_output.h"
+#include "platform/json/string_scan.h"
+
+namespace platform::json {
+namespace {
+
+using encoding::kReplacement;
+
+constexpr std::string_view kReplacementUTF8 = "\xEF\xBF\xBD";
+
+// The value of each byte as a hex digit, or -1.
+constexpr auto kHexValue = [] {
+  std::array<int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  return table;
+}();
+
+// The four hex digits at s[i], or -1 (then `bad` is the offset of the first non-digit, or
+// s.size() when the text ends first).
+int hex4(std::string_view s, size_t i, size_t& bad) {
+  auto digit = [&](size_t k) { return kHexValue[static_cast<unsigned char>(s[k])]; };
+  if (i + 4 <= s.size()) {
+    int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
+    if ((a | b | c | d) >= 0) return a << 12 | b << 8 | c << 4 | d;
+  }
+  for (bad = i; bad < s.size() && digit(bad) >= 0;) ++bad;
+  return -1;
+}
+
+bool isHighSurrogate(int u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// A \u escape at s[i] (the backslash); `i` moves past it, and past the low half of a
+// surrogate pair. Half a pair alone becomes U+FFFD.
+bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error) {
+  size_t bad = 0;
+  int u = hex4(s, i + 2, bad);
+  if (u < 0) {
+    error = bad == s.size() ? unexpectedEnd(s) : invalidCharacter(s, bad, "in \\u hexadecimal character escape");
+    return false;
+  }
+  i += 6;
+  char32_t cp = static_cast<char32_t>(u);
+  if (isHighSurrogate(u)) {
+    // Only a well-formed \uDC00-\uDFFF right after it completes the pair; anything else is
+    // left for the next step (where a broken escape is then reported).
+    int low = s.substr(i, 2) == "\\u" ? hex4(s, i + 2, bad) : -1;
+    if (isLowSurrogate(low)) {
+      cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+      i += 6;
+    } else {
+      cp = kReplacement;
+    }
+  } else if (isLowSurrogate(u)) {
+    cp = kReplacement;
+  }
+  out.appendRune(cp);
+  return true;
+}
+
+// The escape at s[i] (the backslash); `i` moves past it.
+bool escape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error) {
+  if (i + 1 >= s.size()) {
+    error = unexpectedEnd(s);
+    return false;
+  }
+  char single;
+  switch (s[i + 1]) {
+    case '"': single = '"'; break;
+    case '\\': single = '\\'; break;
+    case '/': single = '/'; break;
+    case 'b': single = '\b'; break;
+    case 'f': single = '\f'; break;
+    case 'n': single = '\n'; break;
+    case 'r': single = '\r'; break;
+    case 't': single = '\t'; break;
+    case 'u': return unicodeEscape(s, i, out, error);
+    default: error = invalidCharacter(s, i + 1, "in string escape code"); return false;
+  }
+  out.put(single);
+  i += 2;
+  return true;
+}
+
+// The character at s[i] (>= 0x80), or U+FFFD when it is not valid UTF-8; `i` moves past it.
+void nonASCII(std::string_view s, size_t& i, StringOutput& out) {
+  size_t len;
+  // A literal U+FFFD also reads as kReplacement; it is written as itself either way.
+  if (encoding::decodeRune(s, i, len) == kReplacement) out.append(kReplacementUTF8);
+  else out.append(s.substr(i, len));
+  i += len;
+}
+
+}  // namespace
+
+bool decodeString(std::string_view s, size_t& pos, StringTarget& target, SyntaxError& error) {
+  // The decoded text is at most as long as the raw one, unless invalid UTF-8 expands.
+  StringOutput out(target, target.out ? closingQuote(s, pos) - pos : 0);
+  size_t i = pos;
+  for (;;) {
+    i = out.active() ? out.copyRun(s, i) : findRunEnd<false>(s, i);
+    if (i >= s.size()) {
+      error = unexpectedEnd(s);
+      return false;
+    }
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == '"') {
+      pos = i + 1;
+      return true;
+    }
+    if (c >= 0x80) {
+      nonASCII(s, i, out);
+    } else if (c == '\\') {
+      if (!escape(s, i, out, error)) return false;
+    } else {
+      error = invalidCharacter(s, i, "in string literal");
+      return false;
+    }
+  }
+}
+
+}  // namespace platform::json
