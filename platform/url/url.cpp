@@ -92,6 +92,12 @@ std::string escape(std::string_view s, Mode mode) {
   return out;
 }
 
+// "//" not followed by a third "/" starts an authority ("///x" is a path with an empty
+// authority omitted).
+bool beginsAuthority(std::string_view rest) {
+  return rest.size() >= 2 && rest[0] == '/' && rest[1] == '/' && !(rest.size() >= 3 && rest[2] == '/');
+}
+
 Error escapeError(std::string_view s, size_t at) {
   return Error("invalid URL escape \"" + std::string(s.substr(at, 3)) + "\"");
 }
@@ -297,9 +303,7 @@ Result<URL> parseWithoutFragment(std::string_view raw, bool viaRequest) {
     }
   }
 
-  bool startsAuthority = rest.size() >= 2 && rest[0] == '/' && rest[1] == '/' &&
-                         !(rest.size() >= 3 && rest[2] == '/');
-  if ((!u.scheme.empty() || !viaRequest) && startsAuthority) {
+  if ((!u.scheme.empty() || !viaRequest) && beginsAuthority(rest)) {
     std::string_view authority = rest.substr(2);
     size_t slash = authority.find('/');
     rest = slash == std::string_view::npos ? std::string_view() : authority.substr(slash);
@@ -436,9 +440,9 @@ std::string serialise(const URL& u, bool redactPassword) {
     }
     std::string path = u.escapedPath();
     if (!path.empty() && path[0] != '/' && !u.host.empty()) out.push_back('/');
-    // In a relative reference without an authority, a path beginning with "//" would read
-    // back as one ("%2F/x" decodes to "//x"): "/." keeps it a path with the same segments.
-    if (u.scheme.empty() && !wroteAuthority && path.size() >= 2 && path[0] == '/' && path[1] == '/') out.append("/.");
+    // Without an authority, a path that begins like one would read back as one ("%2F/x"
+    // decodes to "//x"): "/." keeps it a path with the same segments.
+    if (!wroteAuthority && beginsAuthority(path)) out.append("/.");
     if (out.empty()) {
       // A colon in the first segment of a relative path would read as a scheme.
       std::string_view segment = std::string_view(path).substr(0, path.find('/'));

@@ -44,6 +44,7 @@ TEST(UrlParse, ComponentsAndRoundTrip) {
       {"*", "", "", "", "", "*", "", "", "*"},
       // A decoded "//" at the start of a relative path must not come back as an authority.
       {"%2F/h:x\xFF", "", "", "", "", "//h:x\xFF", "", "", "/.//h:x%FF"},
+      {"http:/%2fh:\xFF", "http", "", "", "", "//h:\xFF", "", "", "http:/.//h:%FF"},
       {"http://b\xC3\xBC" "cher.de/", "http", "b\xC3\xBC" "cher.de", "b\xC3\xBC" "cher.de", "", "/", "", "", "http://b%C3%BCcher.de/"},
   };
   for (const auto& c : cases) {
