@@ -30,6 +30,8 @@ class Reader {
  public:
   // The text must outlive the reader. A byte-order mark is not white space: it is an error.
   explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(const char* text) : text_(text) {}
+  Reader(std::string&&) = delete;  // a temporary would be gone before the first token
 
   Token next();
 

@@ -89,13 +89,37 @@ bool escape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error
   return true;
 }
 
-// The character at s[i] (>= 0x80), or U+FFFD when it is not valid UTF-8; `i` moves past it.
+// The length of the well-formed two- or three-byte sequence at s[i], or 0 for anything
+// else (left to decodeRune). Most non-ASCII text is made of these; checking them inline
+// costs a fraction of a call.
+size_t commonSequence(std::string_view s, size_t i) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  auto continuation = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return i + k < s.size() && at(k) >= lo && at(k) <= hi;
+  };
+  unsigned char b0 = at(0);
+  if (b0 >= 0xC2 && b0 <= 0xDF) return continuation(1) ? 2 : 0;
+  if (b0 < 0xE0 || b0 > 0xEF) return 0;
+  unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;  // no overlongs, no surrogates
+  return continuation(1, lo, hi) && continuation(2) ? 3 : 0;
+}
+
+// The non-ASCII characters from s[i] up to the next ASCII byte, each invalid sequence
+// replaced by U+FFFD (as platform::encoding::decodeRune reads them); `i` moves past them.
+// Valid text between replacements is written in one piece.
 void nonASCII(std::string_view s, size_t& i, StringOutput& out) {
-  size_t len;
-  // A literal U+FFFD also reads as kReplacement; it is written as itself either way.
-  if (encoding::decodeRune(s, i, len) == kReplacement) out.append(kReplacementUTF8);
-  else out.append(s.substr(i, len));
-  i += len;
+  size_t run = i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) {
+    size_t len = commonSequence(s, i);
+    // A literal U+FFFD also reads as kReplacement; it is written as itself either way.
+    if (len == 0 && encoding::decodeRune(s, i, len) == kReplacement) {
+      out.append(s.substr(run, i - run));
+      out.append(kReplacementUTF8);
+      run = i + len;
+    }
+    i += len;
+  }
+  out.append(s.substr(run, i - run));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/encoding/utf8.h"
 #include "platform/json/reader.h"
 #include "platform/json/string_scan.h"
 #include "tests/support/json_events.h"
@@ -85,6 +86,29 @@ TEST(JsonReader, DecodesStringsLeniently) {
        }()},
   };
   for (const Case& c : cases) EXPECT_EQ(eventsOf(c.text), Events{"S:" + c.value}) << c.text;
+}
+
+// Every lead byte with every possible second byte and a few telling third and fourth ones:
+// the decoded string is what the shared UTF-8 repair makes of the same bytes.
+TEST(JsonReader, NonASCIIMatchesTheUTF8Repair) {
+  const unsigned char later[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xE0, 0xFF};
+  for (int b0 = 0x80; b0 <= 0xFF; ++b0)
+    for (int b1 = 0x20; b1 <= 0xFF; ++b1) {
+      if (b1 == '"' || b1 == '\\') continue;
+      for (unsigned char b2 : later)
+        for (unsigned char b3 : {later[1], later[6], later[0]}) {
+          std::string bytes{static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3)};
+          for (size_t cut = 1; cut <= bytes.size(); ++cut) {
+            std::string piece = bytes.substr(0, cut);
+            std::string text = "\"" + piece + "\"";
+            Reader r(text);
+            std::string got;
+            ASSERT_EQ(r.next(), Token::String);
+            r.readString(got);
+            ASSERT_EQ(got, platform::encoding::sanitizeUTF8(piece)) << b0 << " " << b1 << " " << int(b2) << " " << cut;
+          }
+        }
+    }
 }
 
 // Block scanning: a special byte at every position of strings around the block size.
