@@ -14,8 +14,8 @@
 # archive (their object files, so nothing is compiled twice), imported pkg-config targets
 # become the .pc file's requirements. Walking instead of listing keeps the archive right
 # when the engine starts using another platform library.
-set(_qae_pc_modules_of_PkgConfig::ICU "icu-uc icu-i18n")
-set(_qae_pc_modules_of_PkgConfig::RE2 "re2")
+set(_qae_pc_modules_of_qae_icu "icu-uc icu-i18n")  # shared or static per consumer
+set(_qae_pc_modules_of_qae_re2 "re2")
 set(_qae_pc_modules_of_PkgConfig::CURL "libcurl")
 set(_qae_pc_modules_of_PkgConfig::PSL "libpsl")
 set(_qae_pc_modules_of_PkgConfig::ZLIB "zlib")
@@ -33,6 +33,10 @@ while(_queue)
     continue()
   endif()
   list(APPEND _seen "${_t}")
+  if(DEFINED "_qae_pc_modules_of_${_t}")
+    list(APPEND _lucidra_requires ${_qae_pc_modules_of_${_t}})
+    continue()
+  endif()
   if(NOT TARGET "${_t}")
     list(APPEND _lucidra_plain_libs "-l${_t}")  # a system library named directly
     continue()

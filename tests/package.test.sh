@@ -107,9 +107,15 @@ field() { sed -n "s/^ $1: //p" "$scratch/control"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Section)" ] || fail "no Section"
 depends="$(field Depends)"
-# The shared libraries the program is linked with, found by dpkg-shlibdeps.
-for lib in libc6 libcurl4 libicu72 libre2 libstdc++6; do
-  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+# The package of every shared library the program is linked with (found by dpkg-shlibdeps;
+# ICU, RE2 and the C++ runtime may be linked in statically), and libcurl4, which the
+# program loads itself on its first request.
+[[ "$depends" == *libcurl4* ]] || fail "Depends lacks libcurl4: $depends"
+multiarch="$(gcc -print-multiarch)"
+for so in $(readelf -d "$build/$name" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+  pkg="$(dpkg -S "*/$multiarch/$so" 2>/dev/null | head -n 1 | cut -d: -f1)"
+  [ -n "$pkg" ] || fail "no installed package has $so"
+  [[ "$depends" == *"$pkg"* ]] || fail "Depends lacks $pkg (for $so): $depends"
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/files"
