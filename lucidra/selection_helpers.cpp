@@ -7,10 +7,23 @@ namespace lucidra::sel {
 namespace {
 
 // Trims and collapses inner whitespace runs to one space.
+bool isASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 std::string collapseSpaces(std::string_view raw) {
   std::string_view s = trimSpace(raw);
   std::string out;
   out.reserve(s.size());
+  // Class lists are read for every element on every pass; most are plain ASCII, whose only
+  // white space is ASCII's, so they are collapsed byte by byte without decoding.
+  bool ascii = true;
+  for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (!isASCIISpace(s[i])) out.push_back(s[i]);
+      else if (!isASCIISpace(s[i - 1])) out.push_back(' ');  // i > 0: s is trimmed
+    }
+    return out;
+  }
   bool inSpace = false;
   for (size_t i = 0; i < s.size();) {
     size_t start = i;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <memory>
 
+#include "platform/encoding/utf8.h"
+
 namespace platform::encoding {
 namespace {
 
@@ -14,9 +16,26 @@ struct DetectorCloser {
 
 Error notDetected() { return Error("Charset not detected."); }
 
+// Lead bytes of multi-byte sequences (in valid UTF-8, one per sequence).
+size_t multiByteSequences(std::string_view bytes) {
+  size_t n = 0;
+  for (char c : bytes) n += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+  return n;
+}
+
 }  // namespace
 
 Result<std::string> detectCharset(std::string_view bytes) {
+  // ICU's UTF-8 recogniser gives its full confidence (100) to input without invalid
+  // sequences and with more than three multi-byte ones; no recogniser rates higher, and
+  // among equals UTF-8, the first recogniser, wins. Answering that case here saves the
+  // other recognisers' passes over the whole input, which were most of a run on long
+  // non-ASCII pages (a 2 MB page: 140 M instructions).
+  if (isValidUTF8(bytes) && multiByteSequences(bytes) > 3) return std::string("UTF-8");
+  return detectCharsetStatistically(bytes);
+}
+
+Result<std::string> detectCharsetStatistically(std::string_view bytes) {
   UErrorCode err = U_ZERO_ERROR;
   std::unique_ptr<UCharsetDetector, DetectorCloser> det(ucsdet_open(&err));
   if (U_FAILURE(err)) return notDetected();

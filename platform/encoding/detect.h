@@ -15,4 +15,8 @@ namespace platform::encoding {
 // candidate matches.
 Result<std::string> detectCharset(std::string_view bytes);
 
+// The same answer from ICU's detector alone, without the shortcut detectCharset takes for
+// valid UTF-8 (kept for the test that the two agree).
+Result<std::string> detectCharsetStatistically(std::string_view bytes);
+
 }  // namespace platform::encoding

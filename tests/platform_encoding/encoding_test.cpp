@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/encoding/detect.h"
@@ -120,6 +121,39 @@ TEST(CharsetDetection, PicksTheLikelyCharset) {
   EXPECT_EQ(detectCharset(utf8).value(), "UTF-8");
   std::string utf16 = std::string("\xFF\xFE<\0p\0>\0h\0i\0", 12);
   EXPECT_EQ(detectCharset(utf16).value(), "UTF-16LE");
+}
+
+// detectCharset answers valid UTF-8 with more than three multi-byte sequences itself; the
+// answer must be the one ICU's detector gives. Random texts of Latin, kana, CJK, Hangul,
+// Cyrillic, other BMP and astral characters, with and without markup, at the edge of the
+// rule (three and four sequences) and beyond, plus texts with a stray byte.
+TEST(CharsetDetection, ValidUtf8ShortcutAgreesWithTheDetector) {
+  std::mt19937 rng(2026);
+  const char32_t ranges[][2] = {{0x80, 0x7FF},   {0x3040, 0x30FF}, {0x4E00, 0x9FFF},   {0xAC00, 0xD7A3},
+                                {0x400, 0x4FF},  {0x800, 0xD7FF},  {0x10000, 0x10FFFF}, {0xA0, 0xFF}};
+  int checked = 0;
+  for (int iter = 0; iter < 4000; ++iter) {
+    std::string s;
+    const int len = 1 + static_cast<int>(rng() % 40);
+    const bool markup = rng() % 2 == 0;
+    for (int i = 0; i < len; ++i) {
+      const unsigned k = rng() % 10;
+      if (markup && k == 0) s += "<p class=x>";
+      else if (k < 4) s += static_cast<char>('a' + rng() % 26);
+      else if (k == 4) s += ' ';
+      else {
+        const auto& r = ranges[rng() % 8];
+        appendRune(s, r[0] + static_cast<char32_t>(rng() % (r[1] - r[0] + 1)));
+      }
+    }
+    if (iter % 10 == 0) s.insert(rng() % (s.size() + 1), 1, static_cast<char>(0x80 + rng() % 0x80));
+    auto fast = detectCharset(s);
+    auto full = detectCharsetStatistically(s);
+    ASSERT_EQ(fast.ok(), full.ok()) << s;
+    if (fast.ok()) ASSERT_EQ(fast.value(), full.value()) << s;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4000);
 }
 
 }  // namespace
