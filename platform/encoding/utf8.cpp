@@ -1,5 +1,8 @@
 #include "platform/encoding/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform::encoding {
 
 char32_t decodeRune(std::string_view s, size_t i, size_t& len) {
@@ -76,6 +79,12 @@ namespace {
 size_t validRun(std::string_view s, size_t i) {
   size_t start = i;
   while (i < s.size()) {
+    // Plain ASCII eight bytes at a time: most of any page.
+    for (uint64_t w; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      if ((w & 0x8080808080808080ull) != 0) break;
+    }
+    if (i >= s.size()) break;
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       ++i;
