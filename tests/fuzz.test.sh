@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A short libFuzzer run of every fuzz target under ASan/UBSan: 45 seconds each by default
+# A short libFuzzer run of every fuzz target under ASan/UBSan: one minute each by default
 # (QAE_FUZZ_SECONDS changes it). Builds the targets once with fuzz/build.sh into
 # <build-dir>/fuzz and seeds them from fuzz/seeds/<target>/ and, for the page-shaped targets,
 # the corpus pages. The fuzz build is its own clang ASan build, so a sanitizer build dir
@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: fuzz.test.sh <build-dir>}" && pwd)"
 pages="$root/../shared/corpus/pages"
-seconds="${QAE_FUZZ_SECONDS:-45}"
+seconds="${QAE_FUZZ_SECONDS:-60}"
 seed="${QAE_FUZZ_SEED:-1}"
 
 if grep -q '^QAE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
