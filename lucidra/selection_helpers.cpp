@@ -7,8 +7,6 @@ namespace lucidra::sel {
 namespace {
 
 // Trims and collapses inner whitespace runs to one space.
-bool isASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 std::string collapseSpaces(std::string_view raw) {
   std::string_view s = trimSpace(raw);
   std::string out;
@@ -19,8 +17,8 @@ std::string collapseSpaces(std::string_view raw) {
   for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
   if (ascii) {
     for (size_t i = 0; i < s.size(); ++i) {
-      if (!isASCIISpace(s[i])) out.push_back(s[i]);
-      else if (!isASCIISpace(s[i - 1])) out.push_back(' ');  // i > 0: s is trimmed
+      if (!isUnicodeSpace(static_cast<unsigned char>(s[i]))) out.push_back(s[i]);
+      else if (!isUnicodeSpace(static_cast<unsigned char>(s[i - 1]))) out.push_back(' ');  // i > 0: s is trimmed
     }
     return out;
   }

@@ -34,24 +34,13 @@ Seg textSeg(std::string_view text, int64_t& commas) {
   Seg s;
   bool pendingSpace = false;
   for (size_t i = 0; i < text.size();) {
-    // ASCII inline (its only comma is ','); other characters through the full tests.
-    const auto b = static_cast<unsigned char>(text[i]);
-    bool space, comma;
-    if (b < 0x80) {
-      ++i;
-      space = b == ' ' || (b >= '\t' && b <= '\r');
-      comma = b == ',';
-    } else {
-      const char32_t c = decodeMultiByteRune(text, i);
-      space = isUnicodeSpace(c);
-      comma = isComma(c);
-    }
-    if (space) {
+    char32_t c = decodeRune(text, i);
+    if (isUnicodeSpace(c)) {
       if (s.seen) pendingSpace = true;
       else s.lead = true;
       continue;
     }
-    if (comma) ++commas;
+    if (isComma(c)) ++commas;
     s.total += (s.seen && pendingSpace) ? 2 : 1;
     s.seen = true;
     pendingSpace = false;
