@@ -259,8 +259,15 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   }
 
   // ---- 3. score distribution ----
-  // All counts come from one walk: scored elements may nest deeply.
-  const auto counts = measureSubtrees(root, {w.toScore.begin(), w.toScore.end()});
+  // All counts come from one walk: scored elements may nest deeply. The same walk measures
+  // every ancestor that may become a candidate, whose link densities step 4 needs (scoring
+  // only sets attributes, so the text stays as measured).
+  std::unordered_set<const Node*> toMeasure(w.toScore.begin(), w.toScore.end());
+  for (Node* el : w.toScore) {
+    Node* anc = el->parent;
+    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.insert(anc);
+  }
+  const auto counts = measureSubtrees(root, toMeasure);
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
@@ -282,8 +289,7 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   }
 
   // ---- 4. link-density discount ----
-  // Candidates nest as well: their link densities also come from one walk.
-  const auto densities = measureSubtrees(root, {candidates.begin(), candidates.end()});
+  const auto& densities = counts;
   std::vector<std::pair<double, Node*>> scored;
   scored.reserve(candidates.size());
   for (Node* c : candidates) {

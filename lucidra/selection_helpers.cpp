@@ -6,21 +6,24 @@ namespace lucidra::sel {
 
 namespace {
 
-// Trims and collapses inner whitespace runs to one space.
-std::string collapseSpaces(std::string_view raw) {
+// Appends the value trimmed, every inner whitespace run collapsed to one space.
+void appendCollapsed(std::string_view raw, std::string& out) {
   std::string_view s = trimSpace(raw);
-  std::string out;
-  out.reserve(s.size());
   // Class lists are read for every element on every pass; most are plain ASCII, whose only
-  // white space is ASCII's, so they are collapsed byte by byte without decoding.
+  // white space is ASCII's, so they are collapsed word by word without decoding.
   bool ascii = true;
   for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
   if (ascii) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (!isUnicodeSpace(static_cast<unsigned char>(s[i]))) out.push_back(s[i]);
-      else if (!isUnicodeSpace(static_cast<unsigned char>(s[i - 1]))) out.push_back(' ');  // i > 0: s is trimmed
+    const auto space = [&](size_t k) { return isUnicodeSpace(static_cast<unsigned char>(s[k])); };
+    for (size_t i = 0; i < s.size();) {
+      size_t end = i;
+      while (end < s.size() && !space(end)) ++end;
+      out.append(s.substr(i, end - i));
+      if (end == s.size()) break;
+      out.push_back(' ');  // s is trimmed: a word follows the run
+      for (i = end; space(i);) ++i;
     }
-    return out;
+    return;
   }
   bool inSpace = false;
   for (size_t i = 0; i < s.size();) {
@@ -34,19 +37,26 @@ std::string collapseSpaces(std::string_view raw) {
     inSpace = false;
     out.append(s.substr(start, i - start));
   }
-  return out;
 }
 
 }  // namespace
 
-std::string className(const Node* n) { return collapseSpaces(n->attr("class")); }
+std::string className(const Node* n) {
+  std::string out;
+  appendCollapsed(n->attr("class"), out);
+  return out;
+}
 
 std::string idOf(const Node* n) { return std::string(trimSpace(n->attr("id"))); }
 
 std::string matchString(const Node* n) {
-  std::string s = className(n);
+  std::string_view cls = n->attr("class");
+  std::string_view id = trimSpace(n->attr("id"));
+  std::string s;
+  s.reserve(cls.size() + 1 + id.size());
+  appendCollapsed(cls, s);
   s.push_back(' ');
-  s.append(idOf(n));
+  s.append(id);
   return s;
 }
 

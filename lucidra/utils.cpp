@@ -20,9 +20,9 @@ bool isNonASCIISpace(char32_t c) {
   }
 }
 
-bool isComma(char32_t c) {
+bool isNonASCIIComma(char32_t c) {
   switch (c) {
-    case 0x002C: case 0x060C: case 0x2E32: case 0x2E34: case 0x2E41: case 0xFE10: case 0xFE11:
+    case 0x060C: case 0x2E32: case 0x2E34: case 0x2E41: case 0xFE10: case 0xFE11:
     case 0xFE50: case 0xFF0C:
       return true;
     default:

@@ -19,8 +19,9 @@ inline bool isUnicodeSpace(char32_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   return c >= 0x85 && isNonASCIISpace(c);
 }
-// The nine comma code points.
-bool isComma(char32_t c);
+// The nine comma code points. (Inline: the counting walks call it once per code point.)
+bool isNonASCIIComma(char32_t c);
+inline bool isComma(char32_t c) { return c < 0x80 ? c == ',' : isNonASCIIComma(c); }
 // Decodes one code point at s[i] and advances i; an invalid byte is U+FFFD and one byte.
 char32_t decodeMultiByteRune(std::string_view s, size_t& i);
 inline char32_t decodeRune(std::string_view s, size_t& i) {
