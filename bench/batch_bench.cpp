@@ -1,12 +1,14 @@
 // Batch throughput: every corpus page through lucidra::FromReader in one process, the way
 // a long-running service would use the engine (no process start-up, libraries warm).
 //
-// Usage: batch_bench [--corpus DIR] [--runs N] [--subset N]
+// Usage: batch_bench [--corpus DIR] [--runs N] [--subset N] [--threads T]
 //   pages are taken in name order (--subset N: the first N), read once, then extracted
-//   N times over (default 3); reports pages per second of wall time and of CPU time.
+//   N times over (default 3) by T threads (default 1) taking them from one shared counter;
+//   reports pages per second of wall time and of CPU time.
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lucidra/parser.h"
@@ -39,10 +42,12 @@ int main(int argc, char** argv) {
   std::string dir = QAE_CORPUS_DIR;
   int runs = 3;
   size_t subset = 0;
+  int threads = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--corpus")) dir = argv[i + 1];
     else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--subset")) subset = std::strtoul(argv[i + 1], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--threads")) threads = std::max(1, std::atoi(argv[i + 1]));
   }
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -64,19 +69,24 @@ int main(int argc, char** argv) {
     bytes += pages.back().bytes.size();
   }
 
-  size_t articles = 0, failed = 0;
+  const size_t total = pages.size() * static_cast<size_t>(runs);
+  std::atomic<size_t> next{0}, articles{0}, failed{0};
+  auto worker = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < total;) {
+      const Page& p = pages[k % pages.size()];
+      auto a = lucidra::FromReader(p.bytes, &p.url);
+      ++(a.ok() ? articles : failed);
+    }
+  };
   auto start = std::chrono::steady_clock::now();
   double cpuStart = cpuSeconds();
-  for (int r = 0; r < runs; ++r)
-    for (const auto& p : pages) {
-      auto a = lucidra::FromReader(p.bytes, &p.url);
-      if (a.ok()) ++articles; else ++failed;
-    }
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double cpu = cpuSeconds() - cpuStart;
-  size_t total = pages.size() * static_cast<size_t>(runs);
-  std::printf("batch: %zu pages (%.1f MB) x %d runs: %zu extractions, %zu errors\n", pages.size(), bytes / 1e6,
-              runs, articles, failed);
+  std::printf("batch: %zu pages (%.1f MB) x %d runs on %d threads: %zu extractions, %zu errors\n", pages.size(),
+              bytes / 1e6, runs, threads, articles.load(), failed.load());
   std::printf("wall %.2f s: %.1f pages/s; CPU %.2f s: %.1f pages/s\n", wall, total / wall, cpu, total / cpu);
   return 0;
 }

@@ -93,6 +93,16 @@ void cleanTags(Parser& p, Node* root, std::initializer_list<Tag> tags) {
     removeNodes(found, [&p](Node* n) { return !p.isVideoEmbed(n); });
 }
 
+// Whether the text holds "hare" in any ASCII case. Every match of the share pattern
+// does: of its letters only 's' has a case-fold partner outside ASCII (U+017F), so the
+// cheap test can skip the pattern for the many class lists that cannot match.
+bool mayNameSharing(std::string_view s) {
+  for (size_t i = 0; i + 4 <= s.size(); ++i)
+    if ((s[i] | 0x20) == 'h' && (s[i + 1] | 0x20) == 'a' && (s[i + 2] | 0x20) == 'r' && (s[i + 3] | 0x20) == 'e')
+      return true;
+  return false;
+}
+
 // Share widgets: elements whose class or id names sharing and that hold little text.
 void removeShareElements(Parser& p, Node* root) {
   const auto& pats = patterns::compiled();
@@ -102,7 +112,7 @@ void removeShareElements(Parser& p, Node* root) {
       std::string s(n->attr("class"));
       s.push_back(' ');
       s.append(n->attr("id"));
-      if (s.size() > 1 && re2::RE2::PartialMatch(s, pats.share) &&
+      if (s.size() > 1 && mayNameSharing(s) && re2::RE2::PartialMatch(s, pats.share) &&
           sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
         if (p.Logger.enabled(Level::Debug)) p.Logger.debug("removing share element", {{"node", lazyNode(n)}});
         Node* next = html::nextSkippingChildren(n, root);

@@ -104,8 +104,15 @@ charsAndCommas countCharsAndCommas(const Node* n) {
 }
 
 bool hasContent(std::string_view text) {
-  for (size_t i = 0; i < text.size();)
-    if (!isUnicodeSpace(decodeRune(text, i))) return true;
+  for (size_t i = 0; i < text.size();) {
+    // Indentation between tags is long runs of ASCII white space: skip them bytewise.
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
+      ++i;
+      continue;
+    }
+    if (b < 0x80 || !isUnicodeSpace(decodeMultiByteRune(text, i))) return true;
+  }
   return false;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs boilerpipe's ArticleExtractor (the benchmark peer) on one saved page, or in batch.
 #   bench/peers/boilerpipe_run.sh <page.html>
-#   bench/peers/boilerpipe_run.sh --batch <runs> <page.html>...
+#   bench/peers/boilerpipe_run.sh [--threads T] --batch <runs> <page.html>...
 # Benchmark only, never a dependency of the program. The peer comes from Debian:
 #   apt-get install --no-install-recommends libboilerpipe-java default-jre-headless
 # (javac from any JDK compiles the small main class into $PEERS_DIR/classes once).

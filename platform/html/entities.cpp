@@ -1,7 +1,9 @@
 #include "platform/html/entities.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
 
 namespace platform::html {
 namespace {
@@ -27,7 +29,37 @@ int hexValue(char c) {
 
 }  // namespace
 
+namespace {
+
+// Most references in real pages are complete ones ("&amp;", "&nbsp;"): letters and digits
+// closed by ';'. Such a name, when the table has it, is the longest match (no name goes on
+// past a ';'), so one search for the whole name answers it.
+const NamedReference* matchTerminatedName(std::string_view text) {
+  const auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
+  size_t end = 0;
+  while (end < text.size() && end < 40 && alnum(text[end])) ++end;
+  if (end == 0 || end >= text.size() || text[end] != ';') return nullptr;
+  // The names starting with each byte: one range of the sorted table (found once).
+  static const auto firstByte = [] {
+    std::array<std::pair<uint16_t, uint16_t>, 256> ranges{};
+    for (size_t k = kTableSize; k-- > 0;) {
+      auto& r = ranges[static_cast<unsigned char>(kTable[k].name[0])];
+      if (r.second == 0) r.second = static_cast<uint16_t>(k + 1);
+      r.first = static_cast<uint16_t>(k);
+    }
+    return ranges;
+  }();
+  const std::string_view name = text.substr(0, end + 1);
+  const auto [lo, hi] = firstByte[static_cast<unsigned char>(name[0])];
+  const NamedReference* it = std::lower_bound(kTable + lo, kTable + hi, name,
+                                              [](const NamedReference& e, std::string_view n) { return e.name < n; });
+  return it != kTable + hi && it->name == name ? it : nullptr;
+}
+
+}  // namespace
+
 const NamedReference* matchNamedReference(std::string_view text) {
+  if (const NamedReference* whole = matchTerminatedName(text)) return whole;
   // The entries starting with a prefix form one range of the sorted table, and the entry
   // equal to the prefix (if any) is the first of that range: narrow one byte at a time.
   const NamedReference* lo = kTable;
