@@ -5,6 +5,10 @@
 
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/html/entities.h"
 #include "platform/html/input_stream.h"
 
@@ -60,11 +64,38 @@ char lower(int c) { return static_cast<char>(isUpper(c) ? c + 32 : c); }
 // Built from a string literal; every byte of it counts, embedded NULs included.
 struct StopSet {
   bool stop[256] = {};
+  // The stop bytes themselves when there are at most three (the text and quoted-value
+  // states), for the sixteen-bytes-at-a-time scan; `few` is 0 otherwise.
+  char bytes[3] = {};
+  int few = 0;
   template <size_t N>
   constexpr StopSet(const char (&chars)[N]) {
     for (size_t i = 0; i + 1 < N; ++i) stop[static_cast<unsigned char>(chars[i])] = true;
+    if (N - 1 <= 3) {
+      few = static_cast<int>(N - 1);
+      for (size_t i = 0; i < 3; ++i) bytes[i] = chars[i < N - 1 ? i : 0];  // padded with the first
+    }
   }
 };
+
+// The position of the first stop byte at or after pos (s.size() when none).
+size_t findStop(const StopSet& stops, std::string_view s, size_t pos) {
+#if defined(__SSE2__)
+  // Text runs are most of a page's bytes: compare sixteen at once against each stop byte.
+  if (stops.few > 0) {
+    const __m128i a = _mm_set1_epi8(stops.bytes[0]);
+    const __m128i b = _mm_set1_epi8(stops.bytes[1]);
+    const __m128i c = _mm_set1_epi8(stops.bytes[2]);
+    for (; pos + 16 <= s.size(); pos += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + pos));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c));
+      if (const int mask = _mm_movemask_epi8(hit)) return pos + static_cast<size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+  while (pos < s.size() && !stops.stop[static_cast<unsigned char>(s[pos])]) ++pos;
+  return pos;
+}
 constexpr StopSet kDataStops("<&\0");
 constexpr StopSet kRawStops("<\0");
 constexpr StopSet kPlainStops("\0");
@@ -111,7 +142,7 @@ struct Tokenizer::Impl {
   // Appends the run of bytes from pos up to the next stop byte.
   void takeRun(const StopSet& stops, std::string& dst) {
     const size_t start = pos;
-    while (pos < s.size() && !stops.stop[static_cast<unsigned char>(s[pos])]) ++pos;
+    pos = findStop(stops, s, pos);
     dst.append(s.substr(start, pos - start));
   }
 
