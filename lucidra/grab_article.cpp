@@ -137,7 +137,8 @@ Node* Parser::grabArticle() {
     if (pastDeadline(*this)) return nullptr;
     auto arena = std::make_shared<html::Arena>();
     passArenas.push_back(arena);
-    Node* copy = html::deepCopy(doc, *arena);
+    // The pass restructures its own nodes; the page's strings are shared, not copied.
+    Node* copy = html::deepCopySharingStrings(doc, docArena, *arena);
     Node* body = getElementByTagName(copy, Tag::Body);
     if (!body) {
       Logger.error("no body found in document");

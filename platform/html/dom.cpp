@@ -317,33 +317,36 @@ size_t countElements(const Node* n) {
 // Copying
 
 namespace {
-Node* copyOne(const Node* src, Arena& into) {
+// `shareStrings`: names, texts and attribute values stay where the source keeps them.
+Node* copyNode(const Node* src, Arena& into, bool shareStrings) {
   Node* n = into.newNode(src->kind);
   n->tag = src->tag;
   n->ns = Namespace::HTML;
   // Interned tag names are static; everything else is copied into the new arena.
-  n->data_ = (src->kind == NodeKind::Element && src->tag != Tag::Other) ? src->data_ : into.copy(src->data_);
+  const bool interned = src->kind == NodeKind::Element && src->tag != Tag::Other;
+  n->data_ = (interned || shareStrings) ? src->data_ : into.copy(src->data_);
   if (src->nattrs_) {
     n->reserveAttrs(src->nattrs_);
     for (uint32_t i = 0; i < src->nattrs_; ++i) {
       const Attribute& a = src->attrs_[i];
-      new (&n->attrs_[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
+      if (shareStrings) new (&n->attrs_[i]) Attribute{a.key, a.value, a.ns};
+      else new (&n->attrs_[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
     }
     n->nattrs_ = src->nattrs_;
   }
   return n;
 }
-}  // namespace
 
-Node* deepCopy(const Node* src, Arena& into) {
-  Node* root = copyOne(src, into);
+Node* copyTree(const Node* src, Arena& into, bool shareStrings) {
+  const auto copyOne = [&](const Node* s) { return copyNode(s, into, shareStrings); };
+  Node* root = copyOne(src);
   // Walk the source in document order, keeping the copy's current parent in step.
   const Node* s = src;
   Node* d = root;
   while (true) {
     if (s->firstChild) {
       s = s->firstChild;
-      Node* c = copyOne(s, into);
+      Node* c = copyOne(s);
       appendChild(d, c);
       d = c;
       continue;
@@ -354,11 +357,20 @@ Node* deepCopy(const Node* src, Arena& into) {
     }
     if (s == src) break;
     s = s->nextSibling;
-    Node* c = copyOne(s, into);
+    Node* c = copyOne(s);
     appendChild(d->parent, c);
     d = c;
   }
   return root;
+}
+
+}  // namespace
+
+Node* deepCopy(const Node* src, Arena& into) { return copyTree(src, into, false); }
+
+Node* deepCopySharingStrings(const Node* src, std::shared_ptr<Arena> source, Arena& into) {
+  into.adopt(std::move(source));
+  return copyTree(src, into, true);
 }
 
 }  // namespace platform::html

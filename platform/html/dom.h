@@ -175,5 +175,10 @@ size_t countElements(const Node* n);
 // Copies n and its subtree into `into`: kind, name/data and attributes in order. The copy
 // shares nothing with the source; foreign elements become HTML-namespace elements.
 Node* deepCopy(const Node* n, Arena& into);
+// As deepCopy, but names, texts and attribute values are not copied: the copy's point into
+// `source`, the arena that holds them, which `into` keeps alive from now on. Nodes, child
+// links and attribute lists are the copy's own, so the copy can be restructured and its
+// attributes set freely; the strings themselves are never written in place.
+Node* deepCopySharingStrings(const Node* n, std::shared_ptr<Arena> source, Arena& into);
 
 }  // namespace platform::html

@@ -70,6 +70,25 @@ TEST(Dom, DeepCopySharesNothingAndDropsForeignNamespace) {
   EXPECT_EQ(copy->attr("class"), "c");
 }
 
+// A pass copy shares the page's strings: it must keep their arena alive and stay free to
+// change its own structure and attributes without touching the source.
+TEST(Dom, CopySharingStringsOutlivesSourceAndChangesAlone) {
+  auto source = std::make_shared<Arena>();
+  Node* root = createElement(*source, "x-box");
+  root->appendAttr("class", "kept");
+  appendChild(root, createText(*source, "text of the page"));
+  Arena into;
+  Node* copy = deepCopySharingStrings(root, source, into);
+  EXPECT_EQ(copy->firstChild->data().data(), root->firstChild->data().data());  // shared, not copied
+  copy->setAttr("class", "changed");
+  appendChild(copy, createText(into, "!"));
+  EXPECT_EQ(root->attr("class"), "kept");
+  EXPECT_EQ(textContent(root), "text of the page");
+  source.reset();  // the copy's arena holds the strings now (ASan would see a dangling read)
+  EXPECT_EQ(copy->name(), "x-box");
+  EXPECT_EQ(textContent(copy), "text of the page!");
+}
+
 TEST(Dom, MillionLevelsDeep) {
   auto arena = std::make_shared<Arena>();
   Node* root = createElement(*arena, "div");
