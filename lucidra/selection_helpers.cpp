@@ -8,6 +8,17 @@ namespace {
 
 // Appends the value trimmed, every inner whitespace run collapsed to one space.
 void appendCollapsed(std::string_view raw, std::string& out) {
+  // Most values are already collapsed: plain ASCII words with single spaces between them.
+  bool collapsed = true;
+  for (size_t i = 0; i < raw.size() && collapsed; ++i) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c > ' ' && c < 0x80) continue;
+    collapsed = c == ' ' && i > 0 && i + 1 < raw.size() && raw[i + 1] != ' ';
+  }
+  if (collapsed) {
+    out.append(raw);
+    return;
+  }
   std::string_view s = trimSpace(raw);
   // Class lists are read for every element on every pass; most are plain ASCII, whose only
   // white space is ASCII's, so they are collapsed word by word without decoding.

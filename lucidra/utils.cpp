@@ -3,6 +3,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lucidra/patterns/patterns.h"
 
 namespace lucidra {
@@ -104,8 +108,18 @@ charsAndCommas countCharsAndCommas(const Node* n) {
 }
 
 bool hasContent(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    // Indentation between tags is long runs of ASCII white space: skip them bytewise.
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Indentation between tags is long runs of ASCII white space: sixteen bytes at a time.
+  const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // 0x09..0x0D: (v - 9) is at most 4 as an unsigned byte.
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
+    if (_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space))) != 0xFFFF) break;
+  }
+#endif
+  while (i < text.size()) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
       ++i;

@@ -61,6 +61,16 @@ TEST(Whitespace, TrimAndNormalize) {
   EXPECT_EQ(normalizeWhitespace("  a \t b\u00a0\u00a0c\n"), "a b\u00a0\u00a0c");
   EXPECT_TRUE(hasContent(" x "));
   EXPECT_FALSE(hasContent(" \u00a0\u2003 "));
+  // Long indentation runs, with the content (or a non-ASCII space) at every offset.
+  for (size_t at = 0; at < 40; ++at) {
+    const std::string run(at, ' ');
+    const std::string tail = std::string(7, '\t') + "\n\r\v\f";
+    EXPECT_TRUE(hasContent(run + "x" + tail)) << at;
+    EXPECT_TRUE(hasContent(run + "\x7f" + tail)) << at;
+    EXPECT_TRUE(hasContent(run + "\u200b" + tail)) << at;  // zero width space is content
+    EXPECT_FALSE(hasContent(run + "\u00a0" + tail)) << at;
+    EXPECT_FALSE(hasContent(run + tail)) << at;
+  }
 }
 
 TEST(InnerText, TrimsOrNormalizes) {

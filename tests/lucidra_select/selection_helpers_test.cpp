@@ -23,6 +23,8 @@ TEST(SelectionHelpers, ClassNameCollapsesWhiteSpace) {
       {"\xC2\xA0" "a\xC2\xA0\xC2\xA0" "b\xC2\x85", "a b"},  // no-break space and NEL are white space
       {"caf\xC3\xA9  bar", "caf\xC3\xA9 bar"},
       {"a\xE2\x80\x8B" "b", "a\xE2\x80\x8B" "b"},            // zero-width space is not
+      {"top-nav a b-c", "top-nav a b-c"},                 // already collapsed: as it is
+      {" a", "a"}, {"a ", "a"}, {"a  b", "a b"}, {"a \tb", "a b"}, {"a\x01 b", "a\x01 b"},
   };
   for (const auto& c : cases) {
     Page page("<div id=x></div>");
