@@ -3,6 +3,10 @@
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::encoding {
 namespace {
 
@@ -31,7 +35,62 @@ std::string normalize(const icu::Normalizer2& form, std::string_view s) {
   return out;
 }
 
+constexpr size_t kJoinGap = 64;
+
+// Whether the UTF-8 byte starts a code point below U+0300 (ASCII, or a lead byte C2..CB).
+bool startsLowCodePoint(unsigned char b) { return b < 0x80 || (b >= 0xC0 && b < 0xCC); }
+
 }  // namespace
+
+bool isNFC(std::string_view utf8) {
+  UErrorCode err = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+  if (U_FAILURE(err)) return false;
+  // A code point below U+0300 has combining class 0 and never combines with what comes
+  // before it, so NFC never works across the place just before one: the text is in NFC
+  // exactly when every stretch between such places is. Stretches of code points below
+  // U+0300 alone are in NFC already; ICU is asked only about the others, each taken from
+  // the code point before its first byte >= 0xCC (which may compose with what follows)
+  // to the next code point below U+0300. On mostly-ASCII pages that is a small part of
+  // the text.
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    // Skip sixteen bytes at a time while none is 0xCC or above.
+    const __m128i low = _mm_set1_epi8(static_cast<char>(0xCB));
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8.data() + i));
+      const int high = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, low), low)) ^ 0xFFFF;
+      if (high) {
+        i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        break;
+      }
+      i += 16;
+    }
+    if (i >= n) break;
+#endif
+    if (static_cast<unsigned char>(utf8[i]) < 0xCC) continue;
+    size_t start = i;
+    if (start > 0)
+      for (--start; start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80;) --start;
+    // Stretches a few bytes apart (words of a non-Latin text between spaces) are asked
+    // about together: one call per stretch would cost more than the bytes between them.
+    size_t end = i + 1;
+    for (;;) {
+      while (end < n && !startsLowCodePoint(static_cast<unsigned char>(utf8[end]))) ++end;
+      size_t next = end;
+      while (next < n && next - end < kJoinGap && static_cast<unsigned char>(utf8[next]) < 0xCC) ++next;
+      if (next >= n || next - end >= kJoinGap) break;
+      end = next + 1;
+    }
+    const std::string_view stretch = utf8.substr(start, end - start);
+    const bool normalized =
+        nfc->isNormalizedUTF8(icu::StringPiece(stretch.data(), static_cast<int32_t>(stretch.size())), err);
+    if (U_FAILURE(err) || !normalized) return false;
+    i = end - 1;
+  }
+  return true;
+}
 
 std::string normalizeWithoutSoftHyphens(std::string_view utf8) {
   UErrorCode err = U_ZERO_ERROR;
@@ -40,8 +99,7 @@ std::string normalizeWithoutSoftHyphens(std::string_view utf8) {
   if (U_FAILURE(err)) return std::string(utf8);
   // NFC of the NFD form equals NFC of the text: without soft hyphens one step suffices.
   if (utf8.find(kSoftHyphen) == std::string_view::npos) {
-    icu::StringPiece piece(utf8.data(), static_cast<int32_t>(utf8.size()));
-    if (nfc->isNormalizedUTF8(piece, err) && U_SUCCESS(err)) return std::string(utf8);
+    if (isNFC(utf8)) return std::string(utf8);
     return normalize(*nfc, utf8);
   }
   return normalize(*nfc, removeSoftHyphens(normalize(*nfd, utf8)));

@@ -10,4 +10,8 @@ namespace platform::encoding {
 // removed soft hyphen may compose. The input must be valid UTF-8.
 std::string normalizeWithoutSoftHyphens(std::string_view utf8);
 
+// Whether valid UTF-8 text is in NFC (ICU's answer for the whole text, asking ICU only
+// about the stretches that hold code points from U+0300 on).
+bool isNFC(std::string_view utf8);
+
 }  // namespace platform::encoding

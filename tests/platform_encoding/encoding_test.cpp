@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
 
 #include <random>
 #include <string>
 
 #include "platform/encoding/detect.h"
 #include "platform/encoding/encoding.h"
+#include "platform/encoding/normalize.h"
 #include "platform/encoding/utf8.h"
 
 namespace platform::encoding {
@@ -150,10 +152,48 @@ TEST(CharsetDetection, ValidUtf8ShortcutAgreesWithTheDetector) {
     auto fast = detectCharset(s);
     auto full = detectCharsetStatistically(s);
     ASSERT_EQ(fast.ok(), full.ok()) << s;
-    if (fast.ok()) ASSERT_EQ(fast.value(), full.value()) << s;
+    if (fast.ok()) {
+      ASSERT_EQ(fast.value(), full.value()) << s;
+    }
     ++checked;
   }
   EXPECT_EQ(checked, 4000);
+}
+
+// isNFC asks ICU only about the stretches holding code points from U+0300 on; its answer
+// must be ICU's for the whole text. Random texts of ASCII runs (short and longer than the
+// gap at which stretches are joined), Latin letters below U+0300 that combining marks
+// compose with, the marks themselves, Hangul jamo and syllables, characters NFC replaces
+// (U+0344, U+0F73, U+2126, U+212B, U+FB1D) and other scripts.
+TEST(Normalization, StretchedCheckAgreesWithIcuOnTheWholeText) {
+  UErrorCode err = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+  ASSERT_TRUE(U_SUCCESS(err));
+  std::mt19937 rng(2027);
+  const char32_t ranges[][2] = {{0xC0, 0x2FF},     {0x300, 0x36F},  {0x1100, 0x1112}, {0x1161, 0x1175},
+                                {0x11A8, 0x11C2},  {0xAC00, 0xD7A3}, {0x344, 0x344},   {0xF73, 0xF73},
+                                {0x2126, 0x2126},  {0x212B, 0x212B}, {0xFB1D, 0xFB1D}, {0x391, 0x3CE},
+                                {0x900, 0x97F},    {0x4E00, 0x4E2F}, {0x10000, 0x1D1FF}, {0x1D15E, 0x1D164}};
+  int notNFC = 0;
+  for (int iter = 0; iter < 20000; ++iter) {
+    std::string s;
+    const int len = 1 + static_cast<int>(rng() % 30);
+    for (int i = 0; i < len; ++i) {
+      const unsigned k = rng() % 10;
+      if (k < 3) s += std::string(1 + rng() % (k == 0 ? 90 : 4), static_cast<char>('a' + rng() % 26));
+      else if (k == 3) s += ' ';
+      else {
+        const auto& r = ranges[rng() % 16];
+        appendRune(s, r[0] + static_cast<char32_t>(rng() % (r[1] - r[0] + 1)));
+      }
+    }
+    const bool whole = nfc->isNormalizedUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), err);
+    ASSERT_TRUE(U_SUCCESS(err));
+    ASSERT_EQ(isNFC(s), whole) << s;
+    notNFC += !whole;
+  }
+  EXPECT_GT(notNFC, 1000);  // both answers are well represented
+  EXPECT_LT(notNFC, 19000);
 }
 
 }  // namespace
