@@ -267,13 +267,13 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     Node* anc = el->parent;
     for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.insert(anc);
   }
-  const auto counts = measureSubtrees(root, toMeasure);
+  const auto measures = measureSubtrees(root, toMeasure);
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
     if (!el->parent || !el->parent->isElement()) continue;
-    auto measured = counts.find(el);
-    charsAndCommas cc = measured != counts.end() ? charsAndCommas{measured->second.chars, measured->second.commas}
+    auto measured = measures.find(el);
+    charsAndCommas cc = measured != measures.end() ? charsAndCommas{measured->second.chars, measured->second.commas}
                                                  : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
@@ -289,13 +289,12 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   }
 
   // ---- 4. link-density discount ----
-  const auto& densities = counts;
   std::vector<std::pair<double, Node*>> scored;
   scored.reserve(candidates.size());
   for (Node* c : candidates) {
     if (deadlinePassed()) return {};
-    auto measured = densities.find(c);
-    double linkDensity = measured != densities.end() ? measured->second.linkDensity : getLinkDensity(c);
+    auto measured = measures.find(c);
+    double linkDensity = measured != measures.end() ? measured->second.linkDensity : getLinkDensity(c);
     setContentScore(c, getContentScore(c) * (1 - linkDensity));
     double s = getContentScore(c);
     if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});

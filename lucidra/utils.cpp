@@ -119,14 +119,8 @@ bool hasContent(std::string_view text) {
     if (_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space))) != 0xFFFF) break;
   }
 #endif
-  while (i < text.size()) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
-      ++i;
-      continue;
-    }
-    if (b < 0x80 || !isUnicodeSpace(decodeMultiByteRune(text, i))) return true;
-  }
+  while (i < text.size())
+    if (!isUnicodeSpace(decodeRune(text, i))) return true;
   return false;
 }
 

@@ -27,10 +27,6 @@ int hexValue(char c) {
   return (c | 0x20) - 'a' + 10;
 }
 
-}  // namespace
-
-namespace {
-
 // Most references in real pages are complete ones ("&amp;", "&nbsp;"): letters and digits
 // closed by ';'. Such a name, when the table has it, is the longest match (no name goes on
 // past a ';'), so one search for the whole name answers it.
