@@ -16,16 +16,16 @@ namespace platform::html {
 
 void Token::clear() {
   type = TokenType::EndOfFile;
-  name.clear();
-  data.clear();
+  name = {};
+  data = {};
   attrs.clear();
   selfClosing = false;
   forceQuirks = false;
   nameMissing = true;
   publicIdMissing = true;
   systemIdMissing = true;
-  publicId.clear();
-  systemId.clear();
+  publicId = {};
+  systemId = {};
 }
 
 namespace {
@@ -33,14 +33,15 @@ namespace {
 constexpr int kEof = -1;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Grouped so that each step function's states form one range (see step()).
 enum class S : uint8_t {
   Data, RCDATA, RAWTEXT, ScriptData, PLAINTEXT,
-  TagOpen, EndTagOpen, TagName,
   RCDATALessThan, RAWTEXTLessThan,
   ScriptDataLessThan, ScriptDataEscapeStart, ScriptDataEscapeStartDash,
   ScriptDataEscaped, ScriptDataEscapedDash, ScriptDataEscapedDashDash, ScriptDataEscapedLessThan,
   ScriptDataDoubleEscapeStart, ScriptDataDoubleEscaped, ScriptDataDoubleEscapedDash,
   ScriptDataDoubleEscapedDashDash, ScriptDataDoubleEscapedLessThan, ScriptDataDoubleEscapeEnd,
+  TagOpen, EndTagOpen, TagName,
   BeforeAttrName, AttrName, AfterAttrName, BeforeAttrValue,
   AttrValueDoubleQuoted, AttrValueSingleQuoted, AttrValueUnquoted, AfterAttrValueQuoted,
   SelfClosingStartTag, BogusComment, MarkupDeclarationOpen,
@@ -107,6 +108,64 @@ constexpr StopSet kTagNameStops("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kAttrNameStops("\t\n\f />=\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kUnquotedStops("\t\n\f &>\0");
 
+bool isTagState(S st) { return st >= S::TagOpen && st <= S::MarkupDeclarationOpen; }
+
+// A token string under construction. Most strings of a page stand in the input exactly as
+// they will be handed over (a text run, a lower-case tag name, a quoted value without
+// references), so the string stays a view of the input while it grows by the input bytes
+// that follow it, and moves into its own buffer at the first byte that does not (a
+// decoded reference, a lowered letter, U+FFFD). The buffer keeps its capacity between tokens.
+class GrowingText {
+ public:
+  // Appends the input bytes [p, p + n).
+  void appendInput(const char* p, size_t n) {
+    if (!owned_) {
+      if (len_ == 0) {
+        begin_ = p;
+        len_ = n;
+        return;
+      }
+      if (begin_ + len_ == p) {
+        len_ += n;
+        return;
+      }
+      own();
+    }
+    buf_.append(p, n);
+  }
+  // Appends bytes that are not the input's own at this place.
+  void append(std::string_view text) {
+    if (!owned_) own();
+    buf_.append(text);
+  }
+  void push_back(char c) {
+    if (!owned_) own();
+    buf_.push_back(c);
+  }
+  bool empty() const { return owned_ ? buf_.empty() : len_ == 0; }
+  std::string_view view() const { return owned_ ? std::string_view(buf_) : std::string_view(begin_, len_); }
+  void clear() {
+    owned_ = false;
+    len_ = 0;
+    buf_.clear();
+  }
+
+ private:
+  void own() {
+    buf_.assign(begin_, len_);
+    owned_ = true;
+  }
+  const char* begin_ = nullptr;
+  size_t len_ = 0;
+  bool owned_ = false;
+  std::string buf_;
+};
+
+struct AttrText {
+  GrowingText name;
+  GrowingText value;
+};
+
 }  // namespace
 
 struct Tokenizer::Impl {
@@ -118,8 +177,15 @@ struct Tokenizer::Impl {
   S state = S::Data;
   bool cdataAllowed = false;
 
-  std::string chars;  // pending character run
-  Token tok;          // the tag, comment or doctype being built
+  GrowingText chars;            // pending character run
+  bool charsHandedOver = false; // `chars` went out as a token: cleared on the next call
+  Token tok;          // the flags of the tag, comment or doctype being built; its strings
+  GrowingText name;   // are set from these when it is complete
+  GrowingText data;
+  GrowingText publicId;
+  GrowingText systemId;
+  std::vector<AttrText> attrs;  // the first `nattrs` belong to the current tag
+  size_t nattrs = 0;
   bool ready = false; // tok is complete and waits behind `chars`
   bool eof = false;
   bool flushOnly = false;  // hand over `chars` before going on
@@ -138,38 +204,51 @@ struct Tokenizer::Impl {
       if (lower(static_cast<unsigned char>(s[pos + i])) != lit[i]) return false;
     return true;
   }
+  // The input byte at pos, kept as it stands.
+  void takeByte(GrowingText& dst) { dst.appendInput(s.data() + pos++, 1); }
+  // The n input bytes just consumed, kept as they stand.
+  void keepPrev(GrowingText& dst, size_t n) { dst.appendInput(s.data() + pos - n, n); }
 
   // Appends the run of bytes from pos up to the next stop byte.
-  void takeRun(const StopSet& stops, std::string& dst) {
+  void takeRun(const StopSet& stops, GrowingText& dst) {
     const size_t start = pos;
     pos = findStop(stops, s, pos);
-    dst.append(s.substr(start, pos - start));
+    dst.appendInput(s.data() + start, pos - start);
   }
 
   // ---- token construction ----
-  void newTag(TokenType type) {
+  void newToken(TokenType type) {
     tok.clear();
     tok.type = type;
+    name.clear();
+    data.clear();
+  }
+  void newTag(TokenType type) {
+    newToken(type);
+    nattrs = 0;
     dropAttr = false;
     attrSetActive = false;
   }
-  void newComment() {
-    tok.clear();
-    tok.type = TokenType::Comment;
-  }
+  void newComment() { newToken(TokenType::Comment); }
   void newDoctype() {
-    tok.clear();
-    tok.type = TokenType::Doctype;
+    newToken(TokenType::Doctype);
+    publicId.clear();
+    systemId.clear();
   }
   void emitCurrent() {
+    tok.name = name.view();
+    tok.data = data.view();
     if (tok.type == TokenType::StartTag || tok.type == TokenType::EndTag) {
       dropDuplicateAttr();
       if (tok.type == TokenType::StartTag) {
         lastStartTag = tok.name;
+        for (size_t i = 0; i < nattrs; ++i) tok.attrs.push_back({attrs[i].name.view(), attrs[i].value.view()});
       } else {
-        tok.attrs.clear();  // end tags carry no attributes
-        tok.selfClosing = false;
+        tok.selfClosing = false;  // end tags carry no attributes
       }
+    } else if (tok.type == TokenType::Doctype) {
+      tok.publicId = publicId.view();
+      tok.systemId = systemId.view();
     }
     ready = true;
   }
@@ -186,22 +265,27 @@ struct Tokenizer::Impl {
   // ---- attributes ----
   void dropDuplicateAttr() {
     if (dropAttr) {
-      tok.attrs.pop_back();
+      --nattrs;
       dropAttr = false;
     }
   }
   void startAttr() {
     dropDuplicateAttr();
-    tok.attrs.emplace_back();
+    if (nattrs == attrs.size()) attrs.emplace_back();
+    attrs[nattrs].name.clear();
+    attrs[nattrs].value.clear();
+    ++nattrs;
   }
+  GrowingText& attrName() { return attrs[nattrs - 1].name; }
+  GrowingText& attrValue() { return attrs[nattrs - 1].value; }
   // Called when the attribute name is complete: a repeated name is parsed but dropped.
   void finishAttrName() {
-    const size_t n = tok.attrs.size();
-    const std::string& name = tok.attrs.back().name;
+    const size_t n = nattrs;
+    const std::string_view name = attrs[n - 1].name.view();
     constexpr size_t kLinearLimit = 16;
     if (n <= kLinearLimit && !attrSetActive) {
       for (size_t i = 0; i + 1 < n; ++i)
-        if (tok.attrs[i].name == name) {
+        if (attrs[i].name.view() == name) {
           dropAttr = true;
           return;
         }
@@ -209,15 +293,15 @@ struct Tokenizer::Impl {
     }
     if (!attrSetActive) {  // many attributes: switch to a set to stay linear
       attrNames.clear();
-      for (size_t i = 0; i + 1 < n; ++i) attrNames.insert(tok.attrs[i].name);
+      for (size_t i = 0; i + 1 < n; ++i) attrNames.emplace(attrs[i].name.view());
       attrSetActive = true;
     }
-    if (!attrNames.insert(name).second) dropAttr = true;
+    if (!attrNames.emplace(name).second) dropAttr = true;
   }
-  std::string& attrValue() { return tok.attrs.back().value; }
 
   // ---- character references (pos is at the '&') ----
-  void consumeCharRef(std::string& dst, bool inAttr) {
+  void consumeCharRef(GrowingText& dst, bool inAttr) {
+    const size_t amp = pos;
     ++pos;
     const int c = cur();
     if (c == '#') {
@@ -225,21 +309,20 @@ struct Tokenizer::Impl {
       return;
     }
     if (!isAlnum(c)) {
-      dst.push_back('&');
+      dst.appendInput(s.data() + amp, 1);
       return;
     }
     const NamedReference* ref = matchNamedReference(s.substr(pos));
     if (!ref) {
       // The ambiguous ampersand: the '&' and the alphanumerics stay as they are.
-      dst.push_back('&');
+      dst.appendInput(s.data() + amp, 1);
       return;
     }
     const size_t len = ref->name.size();
     if (inAttr && ref->name.back() != ';' && pos + len < s.size()) {
       const int after = static_cast<unsigned char>(s[pos + len]);
       if (after == '=' || isAlnum(after)) {  // legacy attribute values keep the text
-        dst.push_back('&');
-        dst.append(s.substr(pos, len));
+        dst.appendInput(s.data() + amp, len + 1);
         pos += len;
         return;
       }
@@ -247,7 +330,7 @@ struct Tokenizer::Impl {
     dst.append(ref->replacement);
     pos += len;
   }
-  void consumeNumericRef(std::string& dst) {
+  void consumeNumericRef(GrowingText& dst) {
     size_t j = pos + 1;  // after '#'
     const bool hex = j < s.size() && (s[j] == 'x' || s[j] == 'X');
     if (hex) ++j;
@@ -265,11 +348,13 @@ struct Tokenizer::Impl {
       ++j;
     }
     if (j == digits) {  // no digits: "&#" or "&#x" stays as text
-      dst.push_back('&');
+      dst.appendInput(s.data() + pos - 1, 1);
       return;
     }
     if (j < s.size() && s[j] == ';') ++j;
-    appendUtf8(dst, numericReferenceValue(value));
+    std::string utf8;
+    appendUtf8(utf8, numericReferenceValue(value));
+    dst.append(utf8);
     pos = j;
   }
 
@@ -285,7 +370,8 @@ struct Tokenizer::Impl {
     const int after = static_cast<unsigned char>(s[j]);
     if (!isWs(after) && after != '/' && after != '>') return false;
     newTag(TokenType::EndTag);
-    tok.name = lastStartTag;
+    if (s.substr(pos, len) == lastStartTag) name.appendInput(s.data() + pos, len);
+    else name.append(lastStartTag);
     pos = j + 1;
     if (isWs(after)) state = S::BeforeAttrName;
     else if (after == '/') state = S::SelfClosingStartTag;
@@ -296,13 +382,14 @@ struct Tokenizer::Impl {
   void endTagOrText(S textState) {
     ++pos;  // the '/'
     if (!tryAppropriateEndTag()) {
-      chars.append("</");
+      keepPrev(chars, 2);
       state = textState;
     }
   }
 
   void step();
   void stepTag();
+  void stepTagOnce();
   void stepComment();
   void stepDoctype();
   void stepScript();
@@ -315,9 +402,9 @@ void Tokenizer::Impl::step() {
       takeRun(kDataStops, chars);
       switch (cur()) {
         case kEof: hitEof(); break;
-        case '<': ++pos; state = S::TagOpen; break;
+        case '<': ++pos; state = S::TagOpen; stepTag(); break;
         case '&': consumeCharRef(chars, false); break;
-        default: chars.push_back('\0'); ++pos; break;  // the tree builder drops it
+        default: takeByte(chars); break;  // the tree builder drops the U+0000
       }
       return;
     case S::RCDATA:
@@ -349,18 +436,18 @@ void Tokenizer::Impl::step() {
       return;
     case S::RCDATALessThan:
       if (c == '/') return endTagOrText(S::RCDATA);
-      chars.push_back('<');
+      keepPrev(chars, 1);
       state = S::RCDATA;
       return;
     case S::RAWTEXTLessThan:
       if (c == '/') return endTagOrText(S::RAWTEXT);
-      chars.push_back('<');
+      keepPrev(chars, 1);
       state = S::RAWTEXT;
       return;
     case S::CDATASection: {
       const size_t start = pos;
       while (pos < s.size() && s[pos] != ']') ++pos;
-      chars.append(s.substr(start, pos - start));  // U+0000 stays: the tree builder replaces it
+      chars.appendInput(s.data() + start, pos - start);  // U+0000 stays: the tree builder replaces it
       if (cur() == kEof) return hitEof();
       ++pos;
       state = S::CDATASectionBracket;
@@ -371,7 +458,7 @@ void Tokenizer::Impl::step() {
         ++pos;
         state = S::CDATASectionEnd;
       } else {
-        chars.push_back(']');
+        keepPrev(chars, 1);
         state = S::CDATASection;
       }
       return;
@@ -397,7 +484,7 @@ void Tokenizer::Impl::step() {
 }
 
 // Tag open, tag names, attributes, bogus comments and the markup declaration.
-void Tokenizer::Impl::stepTag() {
+[[gnu::always_inline]] inline void Tokenizer::Impl::stepTagOnce() {
   const int c = cur();
   switch (state) {
     case S::TagOpen:
@@ -422,7 +509,7 @@ void Tokenizer::Impl::stepTag() {
         newComment();
         state = S::BogusComment;
       } else {
-        chars.push_back('<');
+        keepPrev(chars, 1);  // the '<'
         state = S::Data;
       }
       return;
@@ -434,7 +521,7 @@ void Tokenizer::Impl::stepTag() {
         ++pos;
         state = S::Data;
       } else if (c == kEof) {
-        chars.append("</");
+        keepPrev(chars, 2);
         hitEof();
       } else {
         newComment();
@@ -442,14 +529,14 @@ void Tokenizer::Impl::stepTag() {
       }
       return;
     case S::TagName:
-      takeRun(kTagNameStops, tok.name);
+      takeRun(kTagNameStops, name);
       switch (const int d = cur()) {
         case kEof: hitEof(); break;
         case '\t': case '\n': case '\f': case ' ': ++pos; state = S::BeforeAttrName; break;
         case '/': ++pos; state = S::SelfClosingStartTag; break;
         case '>': ++pos; emitTagAndReturnToData(); break;
-        case '\0': ++pos; tok.name.append(kReplacement); break;
-        default: ++pos; tok.name.push_back(lower(d)); break;
+        case '\0': ++pos; name.append(kReplacement); break;
+        default: ++pos; name.push_back(lower(d)); break;
       }
       return;
     case S::BeforeAttrName:
@@ -459,17 +546,14 @@ void Tokenizer::Impl::stepTag() {
         state = S::AfterAttrName;
       } else {
         startAttr();
-        if (c == '=') {
-          tok.attrs.back().name.push_back('=');
-          ++pos;
-        }
+        if (c == '=') takeByte(attrName());
         state = S::AttrName;
       }
       return;
     case S::AttrName: {
-      std::string& name = tok.attrs.back().name;
+      GrowingText& attr = attrName();
       while (true) {
-        takeRun(kAttrNameStops, name);
+        takeRun(kAttrNameStops, attr);
         const int d = cur();
         if (isWs(d) || d == '/' || d == '>' || d == kEof) {
           finishAttrName();
@@ -482,8 +566,8 @@ void Tokenizer::Impl::stepTag() {
           state = S::BeforeAttrValue;
           return;
         }
-        if (d == '\0') name.append(kReplacement);
-        else name.push_back(lower(d));
+        if (d == '\0') attr.append(kReplacement);
+        else attr.push_back(lower(d));
       }
     }
     case S::AfterAttrName:
@@ -577,14 +661,16 @@ void Tokenizer::Impl::stepTag() {
       }
       return;
     case S::BogusComment: {
-      while (pos < s.size() && s[pos] != '>' && s[pos] != '\0') tok.data.push_back(s[pos++]);
+      const size_t start = pos;
+      while (pos < s.size() && s[pos] != '>' && s[pos] != '\0') ++pos;
+      data.appendInput(s.data() + start, pos - start);
       const int d = cur();
       if (d == kEof) {
         emitCurrent();
         hitEof();
       } else if (d == '\0') {
         ++pos;
-        tok.data.append(kReplacement);
+        data.append(kReplacement);
       } else {
         ++pos;
         emitTagAndReturnToData();
@@ -605,7 +691,7 @@ void Tokenizer::Impl::stepTag() {
           state = S::CDATASection;
         } else {
           newComment();
-          tok.data = "[CDATA[";
+          keepPrev(data, 7);  // "[CDATA["
           state = S::BogusComment;
         }
       } else {
@@ -618,9 +704,16 @@ void Tokenizer::Impl::stepTag() {
   }
 }
 
+// A tag is read through all its states in one call: most of a page's state changes happen
+// inside tags.
+void Tokenizer::Impl::stepTag() {
+  do stepTagOnce();
+  while (!ready && !eof && !flushOnly && isTagState(state));
+}
+
 void Tokenizer::Impl::stepComment() {
   const int c = cur();
-  std::string& d = tok.data;
+  GrowingText& d = data;
   switch (state) {
     case S::CommentStart:
       if (c == '-') {
@@ -644,7 +737,7 @@ void Tokenizer::Impl::stepComment() {
         emitCurrent();
         hitEof();
       } else {
-        d.push_back('-');
+        keepPrev(d, 1);  // the '-'
         state = S::Comment;
       }
       return;
@@ -652,19 +745,17 @@ void Tokenizer::Impl::stepComment() {
       takeRun(kCommentStops, d);
       switch (cur()) {
         case kEof: emitCurrent(); hitEof(); break;
-        case '<': ++pos; d.push_back('<'); state = S::CommentLessThan; break;
+        case '<': takeByte(d); state = S::CommentLessThan; break;
         case '-': ++pos; state = S::CommentEndDash; break;
         default: ++pos; d.append(kReplacement); break;
       }
       return;
     case S::CommentLessThan:
       if (c == '!') {
-        ++pos;
-        d.push_back('!');
+        takeByte(d);
         state = S::CommentLessThanBang;
       } else if (c == '<') {
-        ++pos;
-        d.push_back('<');
+        takeByte(d);
       } else {
         state = S::Comment;
       }
@@ -696,7 +787,7 @@ void Tokenizer::Impl::stepComment() {
         emitCurrent();
         hitEof();
       } else {
-        d.push_back('-');
+        keepPrev(d, 1);  // the '-'
         state = S::Comment;
       }
       return;
@@ -708,13 +799,12 @@ void Tokenizer::Impl::stepComment() {
         ++pos;
         state = S::CommentEndBang;
       } else if (c == '-') {
-        ++pos;
-        d.push_back('-');
+        takeByte(d);
       } else if (c == kEof) {
         emitCurrent();
         hitEof();
       } else {
-        d.append("--");
+        keepPrev(d, 2);  // the "--"
         state = S::Comment;
       }
       return;
@@ -742,8 +832,10 @@ void Tokenizer::Impl::stepComment() {
 void Tokenizer::Impl::stepDoctype() {
   const int c = cur();
   // The identifier being read in the quoted-id states.
-  auto readId = [&](std::string& id, char quote, S after) {
-    while (pos < s.size() && s[pos] != quote && s[pos] != '>' && s[pos] != '\0') id.push_back(s[pos++]);
+  auto readId = [&](GrowingText& id, char quote, S after) {
+    const size_t start = pos;
+    while (pos < s.size() && s[pos] != quote && s[pos] != '>' && s[pos] != '\0') ++pos;
+    id.appendInput(s.data() + start, pos - start);
     const int d = cur();
     if (d == kEof) {
       emitDoctypeQuirky();
@@ -763,16 +855,28 @@ void Tokenizer::Impl::stepDoctype() {
   auto openPublic = [&](char quote) {
     ++pos;
     tok.publicIdMissing = false;
-    tok.publicId.clear();
+    publicId.clear();
     state = quote == '"' ? S::DoctypePublicIdDoubleQuoted : S::DoctypePublicIdSingleQuoted;
   };
   auto openSystem = [&](char quote) {
     ++pos;
     tok.systemIdMissing = false;
-    tok.systemId.clear();
+    systemId.clear();
     state = quote == '"' ? S::DoctypeSystemIdDoubleQuoted : S::DoctypeSystemIdSingleQuoted;
   };
   // '>' and EOF end a doctype the same way in most states (quirky when `quirky`).
+  // A doctype name byte (c, at pos): lower case, U+0000 replaced.
+  auto takeNameByte = [&](int ch) {
+    if (ch == '\0') {
+      ++pos;
+      name.append(kReplacement);
+    } else if (isUpper(ch)) {
+      ++pos;
+      name.push_back(lower(ch));
+    } else {
+      takeByte(name);
+    }
+  };
   auto endsHere = [&](bool quirky) {
     if (c == '>') {
       ++pos;
@@ -806,9 +910,7 @@ void Tokenizer::Impl::stepDoctype() {
       newDoctype();
       if (endsHere(true)) return;
       tok.nameMissing = false;
-      ++pos;
-      if (c == '\0') tok.name.append(kReplacement);
-      else tok.name.push_back(lower(c));
+      takeNameByte(c);
       state = S::DoctypeName;
       return;
     case S::DoctypeName:
@@ -816,9 +918,7 @@ void Tokenizer::Impl::stepDoctype() {
         ++pos;
         state = S::AfterDoctypeName;
       } else if (!endsHere(false)) {
-        ++pos;
-        if (c == '\0') tok.name.append(kReplacement);
-        else tok.name.push_back(lower(c));
+        takeNameByte(c);
       }
       return;
     case S::AfterDoctypeName:
@@ -849,9 +949,9 @@ void Tokenizer::Impl::stepDoctype() {
       }
       return;
     case S::DoctypePublicIdDoubleQuoted:
-      return readId(tok.publicId, '"', S::AfterDoctypePublicId);
+      return readId(publicId, '"', S::AfterDoctypePublicId);
     case S::DoctypePublicIdSingleQuoted:
-      return readId(tok.publicId, '\'', S::AfterDoctypePublicId);
+      return readId(publicId, '\'', S::AfterDoctypePublicId);
     case S::AfterDoctypePublicId:
     case S::BetweenDoctypePublicAndSystemIds:
       if (isWs(c)) {
@@ -877,9 +977,9 @@ void Tokenizer::Impl::stepDoctype() {
       }
       return;
     case S::DoctypeSystemIdDoubleQuoted:
-      return readId(tok.systemId, '"', S::AfterDoctypeSystemId);
+      return readId(systemId, '"', S::AfterDoctypeSystemId);
     case S::DoctypeSystemIdSingleQuoted:
-      return readId(tok.systemId, '\'', S::AfterDoctypeSystemId);
+      return readId(systemId, '\'', S::AfterDoctypeSystemId);
     case S::AfterDoctypeSystemId:
       if (isWs(c)) {
         ++pos;
@@ -919,18 +1019,18 @@ void Tokenizer::Impl::stepScript() {
       if (c == '/') return endTagOrText(S::ScriptData);
       if (c == '!') {
         ++pos;
-        chars.append("<!");
+        keepPrev(chars, 2);
         state = S::ScriptDataEscapeStart;
         return;
       }
-      chars.push_back('<');
+      keepPrev(chars, 1);
       state = S::ScriptData;
       return;
     case S::ScriptDataEscapeStart:
     case S::ScriptDataEscapeStartDash:
       if (c == '-') {
         ++pos;
-        chars.push_back('-');
+        keepPrev(chars, 1);
         state = state == S::ScriptDataEscapeStart ? S::ScriptDataEscapeStartDash : S::ScriptDataEscapedDashDash;
       } else {
         state = S::ScriptData;
@@ -943,11 +1043,11 @@ void Tokenizer::Impl::stepScript() {
       const int d = cur();
       if (d == '-') {
         ++pos;
-        chars.push_back('-');
+        keepPrev(chars, 1);
         state = dbl ? S::ScriptDataDoubleEscapedDash : S::ScriptDataEscapedDash;
       } else if (d == '<') {
         ++pos;
-        if (dbl) chars.push_back('<');
+        if (dbl) keepPrev(chars, 1);
         state = dbl ? S::ScriptDataDoubleEscapedLessThan : S::ScriptDataEscapedLessThan;
       } else if (d == kEof) {
         hitEof();
@@ -966,28 +1066,27 @@ void Tokenizer::Impl::stepScript() {
       const S body = dbl ? S::ScriptDataDoubleEscaped : S::ScriptDataEscaped;
       if (c == '-') {
         ++pos;
-        chars.push_back('-');
+        keepPrev(chars, 1);
         state = dbl ? S::ScriptDataDoubleEscapedDashDash : S::ScriptDataEscapedDashDash;
       } else if (c == '<') {
         ++pos;
-        if (dbl) chars.push_back('<');
+        if (dbl) keepPrev(chars, 1);
         state = dbl ? S::ScriptDataDoubleEscapedLessThan : S::ScriptDataEscapedLessThan;
       } else if (c == '>' && dashDash) {
         ++pos;
-        chars.push_back('>');
+        keepPrev(chars, 1);
         state = S::ScriptData;
       } else if (c == '\0' || c == kEof) {
         nulOrEof(body);
       } else {
-        ++pos;
-        chars.push_back(static_cast<char>(c));
+        takeByte(chars);
         state = body;
       }
       return;
     }
     case S::ScriptDataEscapedLessThan:
       if (c == '/') return endTagOrText(S::ScriptDataEscaped);
-      chars.push_back('<');
+      keepPrev(chars, 1);
       if (isAlpha(c)) {
         tmp.clear();
         state = S::ScriptDataDoubleEscapeStart;
@@ -999,14 +1098,12 @@ void Tokenizer::Impl::stepScript() {
     case S::ScriptDataDoubleEscapeEnd: {
       const bool start = state == S::ScriptDataDoubleEscapeStart;
       if (isWs(c) || c == '/' || c == '>') {
-        ++pos;
-        chars.push_back(static_cast<char>(c));
+        takeByte(chars);
         const bool script = tmp == "script";
         if (start) state = script ? S::ScriptDataDoubleEscaped : S::ScriptDataEscaped;
         else state = script ? S::ScriptDataEscaped : S::ScriptDataDoubleEscaped;
       } else if (isAlpha(c)) {
-        ++pos;
-        chars.push_back(static_cast<char>(c));
+        takeByte(chars);
         if (tmp.size() < 8) tmp.push_back(lower(c));  // only "script" matters
       } else {
         state = start ? S::ScriptDataEscaped : S::ScriptDataDoubleEscaped;
@@ -1016,7 +1113,7 @@ void Tokenizer::Impl::stepScript() {
     case S::ScriptDataDoubleEscapedLessThan:
       if (c == '/') {
         ++pos;
-        chars.push_back('/');
+        keepPrev(chars, 1);
         tmp.clear();
         state = S::ScriptDataDoubleEscapeEnd;
       } else {
@@ -1045,17 +1142,21 @@ void Tokenizer::setCdataAllowed(bool allowed) { impl_->cdataAllowed = allowed; }
 
 void Tokenizer::next(Token& out) {
   Impl& t = *impl_;
+  if (t.charsHandedOver) {  // the caller is done with the last run
+    t.chars.clear();
+    t.charsHandedOver = false;
+  }
   while (!t.ready && !t.eof && !t.flushOnly) t.step();
   t.flushOnly = false;
   if (!t.chars.empty()) {
     out.clear();
     out.type = TokenType::Character;
-    out.data.swap(t.chars);  // the old buffer of `out` becomes the next run's buffer
-    t.chars.clear();
+    out.data = t.chars.view();
+    t.charsHandedOver = true;
     return;
   }
   if (t.ready) {
-    std::swap(out, t.tok);
+    std::swap(out, t.tok);  // the attribute list's storage goes back and forth
     t.ready = false;
     return;
   }

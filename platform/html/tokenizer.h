@@ -13,15 +13,18 @@ namespace platform::html {
 
 enum class TokenType : uint8_t { Doctype, StartTag, EndTag, Comment, Character, EndOfFile };
 
+// A token's strings are views: of the input where the text stands there as it is (the
+// common case), otherwise of the tokenizer's own buffers. They stay valid until the next
+// call of Tokenizer::next.
 struct TokenAttribute {
-  std::string name;   // lower case
-  std::string value;
+  std::string_view name;   // lower case
+  std::string_view value;
 };
 
 struct Token {
   TokenType type = TokenType::EndOfFile;
-  std::string name;   // tag name (lower case) or doctype name
-  std::string data;   // comment text, or a run of characters (UTF-8; may hold U+0000)
+  std::string_view name;   // tag name (lower case) or doctype name
+  std::string_view data;   // comment text, or a run of characters (UTF-8; may hold U+0000)
   std::vector<TokenAttribute> attrs;  // duplicate attribute names already dropped
   bool selfClosing = false;
   // Doctype fields.
@@ -29,8 +32,8 @@ struct Token {
   bool nameMissing = true;
   bool publicIdMissing = true;
   bool systemIdMissing = true;
-  std::string publicId;
-  std::string systemId;
+  std::string_view publicId;
+  std::string_view systemId;
   void clear();
 };
 

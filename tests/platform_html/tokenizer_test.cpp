@@ -10,20 +10,20 @@ namespace {
 
 std::string describe(const Token& t) {
   switch (t.type) {
-    case TokenType::Character: return "\"" + t.data + "\"";
-    case TokenType::Comment: return "<!--" + t.data + "-->";
+    case TokenType::Character: return "\"" + std::string(t.data) + "\"";
+    case TokenType::Comment: return "<!--" + std::string(t.data) + "-->";
     case TokenType::EndOfFile: return "EOF";
     case TokenType::Doctype: {
-      std::string s = "!DOCTYPE(" + (t.nameMissing ? std::string("-") : t.name);
-      s += "|" + (t.publicIdMissing ? std::string("-") : t.publicId);
-      s += "|" + (t.systemIdMissing ? std::string("-") : t.systemId);
+      std::string s = "!DOCTYPE(" + (t.nameMissing ? std::string("-") : std::string(t.name));
+      s += "|" + (t.publicIdMissing ? std::string("-") : std::string(t.publicId));
+      s += "|" + (t.systemIdMissing ? std::string("-") : std::string(t.systemId));
       return s + (t.forceQuirks ? "|quirks)" : ")");
     }
     case TokenType::StartTag:
     case TokenType::EndTag: {
       std::string s = t.type == TokenType::StartTag ? "<" : "</";
       s += t.name;
-      for (const auto& a : t.attrs) s += " " + a.name + "=\"" + a.value + "\"";
+      for (const auto& a : t.attrs) s += " " + std::string(a.name) + "=\"" + std::string(a.value) + "\"";
       return s + (t.selfClosing ? "/>" : ">");
     }
   }
