@@ -27,54 +27,67 @@ int hexValue(char c) {
   return (c | 0x20) - 'a' + 10;
 }
 
-// Most references in real pages are complete ones ("&amp;", "&nbsp;"): letters and digits
-// closed by ';'. Such a name, when the table has it, is the longest match (no name goes on
-// past a ';'), so one search for the whole name answers it.
-const NamedReference* matchTerminatedName(std::string_view text) {
-  const auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
-  size_t end = 0;
-  while (end < text.size() && end < 40 && alnum(text[end])) ++end;
-  if (end == 0 || end >= text.size() || text[end] != ';') return nullptr;
-  // The names starting with each byte: one range of the sorted table (found once).
-  static const auto firstByte = [] {
-    std::array<std::pair<uint16_t, uint16_t>, 256> ranges{};
-    for (size_t k = kTableSize; k-- > 0;) {
-      auto& r = ranges[static_cast<unsigned char>(kTable[k].name[0])];
-      if (r.second == 0) r.second = static_cast<uint16_t>(k + 1);
-      r.first = static_cast<uint16_t>(k);
+// An open-addressing hash of the names (built once), and the longest names.
+struct TableIndex {
+  static constexpr size_t kSlots = 8192;  // a power of two, under a third full
+  std::array<uint16_t, kSlots> slots{};   // entry index + 1; 0 = empty
+  size_t longest = 0;                     // of all names
+  size_t longestLegacy = 0;               // of the names without ';'
+
+  static uint32_t hash(std::string_view name) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+  }
+};
+static_assert(kTableSize < TableIndex::kSlots / 2, "the name hash needs free slots");
+
+const TableIndex& tableIndex() {
+  static const TableIndex index = [] {
+    TableIndex x;
+    for (size_t k = 0; k < kTableSize; ++k) {
+      const std::string_view name = kTable[k].name;
+      size_t i = TableIndex::hash(name) & (TableIndex::kSlots - 1);
+      while (x.slots[i] != 0) i = (i + 1) & (TableIndex::kSlots - 1);
+      x.slots[i] = static_cast<uint16_t>(k + 1);
+      x.longest = std::max(x.longest, name.size());
+      if (name.back() != ';') x.longestLegacy = std::max(x.longestLegacy, name.size());
     }
-    return ranges;
+    return x;
   }();
-  const std::string_view name = text.substr(0, end + 1);
-  const auto [lo, hi] = firstByte[static_cast<unsigned char>(name[0])];
-  const NamedReference* it = std::lower_bound(kTable + lo, kTable + hi, name,
-                                              [](const NamedReference& e, std::string_view n) { return e.name < n; });
-  return it != kTable + hi && it->name == name ? it : nullptr;
+  return index;
 }
+
+// The entry named exactly `name`, or nullptr.
+const NamedReference* findExact(const TableIndex& index, std::string_view name) {
+  for (size_t i = TableIndex::hash(name) & (TableIndex::kSlots - 1);; i = (i + 1) & (TableIndex::kSlots - 1)) {
+    const uint16_t slot = index.slots[i];
+    if (slot == 0) return nullptr;
+    if (kTable[slot - 1].name == name) return &kTable[slot - 1];
+  }
+}
+
+bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 }  // namespace
 
+// Every name is letters and digits, closed by ';' or (the legacy names) not. So a name
+// with ';' can only match the text's whole run of letters and digits with the ';' after
+// it, and otherwise only a legacy name can match: the longest of them that is a prefix of
+// the run. Both are found by exact searches, each with one hash probe or a few.
 const NamedReference* matchNamedReference(std::string_view text) {
-  if (const NamedReference* whole = matchTerminatedName(text)) return whole;
-  // The entries starting with a prefix form one range of the sorted table, and the entry
-  // equal to the prefix (if any) is the first of that range: narrow one byte at a time.
-  const NamedReference* lo = kTable;
-  const NamedReference* hi = kTable + kTableSize;
-  const NamedReference* best = nullptr;
-  for (size_t i = 0; i < text.size() && lo < hi; ++i) {
-    const char c = text[i];
-    lo = std::lower_bound(lo, hi, c, [i](const NamedReference& e, char ch) {
-      return e.name.size() <= i || static_cast<unsigned char>(e.name[i]) < static_cast<unsigned char>(ch);
-    });
-    hi = std::upper_bound(lo, hi, c, [i](char ch, const NamedReference& e) {
-      return static_cast<unsigned char>(ch) < static_cast<unsigned char>(e.name[i]);
-    });
-    if (lo < hi && lo->name.size() == i + 1) best = lo;
-  }
-  return best;
+  const TableIndex& index = tableIndex();
+  size_t run = 0;
+  while (run < text.size() && run < index.longest && isAsciiAlnum(text[run])) ++run;
+  if (run > 0 && run < text.size() && text[run] == ';')
+    if (const NamedReference* whole = findExact(index, text.substr(0, run + 1))) return whole;
+  for (size_t len = std::min(run, index.longestLegacy); len > 0; --len)
+    if (const NamedReference* legacy = findExact(index, text.substr(0, len))) return legacy;
+  return nullptr;
 }
 
 size_t namedReferenceCount() { return kTableSize; }
+std::span<const NamedReference> namedReferences() { return {kTable, kTableSize}; }
 
 char32_t numericReferenceValue(uint64_t value) {
   if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;

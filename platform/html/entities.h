@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ const NamedReference* matchNamedReference(std::string_view text);
 
 // Number of names in the table (with and without semicolon counted apart).
 size_t namedReferenceCount();
+// The whole table, sorted by name bytes.
+std::span<const NamedReference> namedReferences();
 
 // The code point a numeric reference stands for, after the standard replacements:
 // NUL, surrogates and values above U+10FFFF become U+FFFD, and 0x80-0x9F map to the

@@ -204,6 +204,10 @@ struct Tokenizer::Impl {
       if (lower(static_cast<unsigned char>(s[pos + i])) != lit[i]) return false;
     return true;
   }
+  // Tags are often laid out over several indented lines.
+  void skipWs() {
+    while (pos < s.size() && isWs(static_cast<unsigned char>(s[pos]))) ++pos;
+  }
   // The input byte at pos, kept as it stands.
   void takeByte(GrowingText& dst) { dst.appendInput(s.data() + pos++, 1); }
   // The n input bytes just consumed, kept as they stand.
@@ -541,7 +545,7 @@ void Tokenizer::Impl::step() {
       return;
     case S::BeforeAttrName:
       if (isWs(c)) {
-        ++pos;
+        skipWs();
       } else if (c == '/' || c == '>' || c == kEof) {
         state = S::AfterAttrName;
       } else {
@@ -572,7 +576,7 @@ void Tokenizer::Impl::step() {
     }
     case S::AfterAttrName:
       if (isWs(c)) {
-        ++pos;
+        skipWs();
       } else if (c == '/') {
         ++pos;
         state = S::SelfClosingStartTag;
@@ -591,7 +595,7 @@ void Tokenizer::Impl::step() {
       return;
     case S::BeforeAttrValue:
       if (isWs(c)) {
-        ++pos;
+        skipWs();
       } else if (c == '"') {
         ++pos;
         state = S::AttrValueDoubleQuoted;

@@ -31,6 +31,30 @@ TEST(Entities, LongestPrefixMatch) {
   EXPECT_EQ(matchNamedReference("NotEqualTilde;")->replacement, "\xE2\x89\x82\xCC\xB8");  // two code points
 }
 
+// The longest name that is a prefix of the text, by trying every name of the table.
+const NamedReference* longestPrefixByBruteForce(std::string_view text) {
+  const NamedReference* best = nullptr;
+  for (const NamedReference& e : namedReferences())
+    if (text.starts_with(e.name) && (!best || e.name.size() > best->name.size())) best = &e;
+  return best;
+}
+
+TEST(Entities, LongestPrefixAgreesWithTryingEveryPrefix) {
+  // Texts built from pieces of real names, so that near-misses are common.
+  const char* pieces[] = {"not", "in", "amp", "a", "A", "MP", ";", "lt", "copy", "Not", "Equal", "Tilde",
+                          "x", "=", "2", "nbsp", "sup", "1", "frac", "34", "E", "acute", "eacute", "ccedil"};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int n = static_cast<int>(next() >> 29);  // 0 to 7 pieces
+    for (int k = 0; k < n; ++k) text += pieces[(next() >> 16) % std::size(pieces)];
+    const NamedReference* got = matchNamedReference(text);
+    const NamedReference* want = longestPrefixByBruteForce(text);
+    ASSERT_EQ(got ? got->name : std::string_view("-"), want ? want->name : std::string_view("-")) << text;
+  }
+}
+
 TEST(Entities, UnescapeHtml) {
   struct Case {
     std::string_view in;
