@@ -16,11 +16,13 @@ struct DetectorCloser {
 
 Error notDetected() { return Error("Charset not detected."); }
 
-// Lead bytes of multi-byte sequences (in valid UTF-8, one per sequence).
-size_t multiByteSequences(std::string_view bytes) {
+// Whether there are more than `limit` lead bytes of multi-byte sequences (in valid UTF-8,
+// one per sequence). Stops at the first one over the limit: long pages reach it early.
+bool moreMultiByteSequencesThan(std::string_view bytes, size_t limit) {
   size_t n = 0;
-  for (char c : bytes) n += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
-  return n;
+  for (const char c : bytes)
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0xC0 && ++n > limit) return true;
+  return false;
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ Result<std::string> detectCharset(std::string_view bytes) {
   // among equals UTF-8, the first recogniser, wins. Answering that case here saves the
   // other recognisers' passes over the whole input, which were most of a run on long
   // non-ASCII pages (a 2 MB page: 140 M instructions).
-  if (isValidUTF8(bytes) && multiByteSequences(bytes) > 3) return std::string("UTF-8");
+  if (isValidUTF8(bytes) && moreMultiByteSequencesThan(bytes, 3)) return std::string("UTF-8");
   return detectCharsetStatistically(bytes);
 }
 
