@@ -85,7 +85,8 @@ platform::Result<Article> Parser::Parse(std::string_view input, const platform::
   auto text = decodePage(input);
   if (!text.ok()) return text.error();
   if (Deadline.passed()) return platform::deadlineExceeded();
-  platform::html::Document document = platform::html::parseDocument(*text);
+  // The document keeps the text: its strings point into it rather than copying it.
+  platform::html::Document document = platform::html::parseDocumentKeepingText(std::move(*text));
   return ParseAndMutate(std::move(document), pageURL);
 }
 

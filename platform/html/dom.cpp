@@ -56,6 +56,13 @@ void Arena::adopt(std::shared_ptr<Arena> other) {
   if (other && other.get() != this) adopted_.push_back(std::move(other));
 }
 
+std::string_view Arena::keep(std::unique_ptr<std::string> text) {
+  if (!text) return {};
+  allocated_ += text->size();
+  kept_.push_back(std::move(text));
+  return *kept_.back();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Node
 

@@ -39,6 +39,9 @@ class Arena {
   // Keeps another arena alive as long as this one: needed when nodes of `other` are
   // moved into a tree owned by this arena.
   void adopt(std::shared_ptr<Arena> other);
+  // Keeps a text alive as long as this one, so that nodes may point into it instead of
+  // holding copies (the parser keeps the page's text this way). Returns a view of it.
+  std::string_view keep(std::unique_ptr<std::string> text);
 
   size_t bytesAllocated() const { return allocated_; }
 
@@ -49,6 +52,7 @@ class Arena {
   size_t left_ = 0;
   size_t allocated_ = 0;
   std::vector<std::shared_ptr<Arena>> adopted_;
+  std::vector<std::unique_ptr<std::string>> kept_;
 };
 
 struct Attribute {

@@ -169,9 +169,10 @@ struct AttrText {
 }  // namespace
 
 struct Tokenizer::Impl {
-  explicit Impl(std::string_view input) : s(preprocessInput(input, owned)) {}
+  explicit Impl(std::string_view input)
+      : owned(std::make_unique<std::string>()), s(preprocessInput(input, *owned)) {}
 
-  std::string owned;
+  std::unique_ptr<std::string> owned;  // the cleaned copy when the input needs one
   std::string_view s;
   size_t pos = 0;
   S state = S::Data;
@@ -1143,6 +1144,13 @@ void Tokenizer::setState(State s) {
 }
 
 void Tokenizer::setCdataAllowed(bool allowed) { impl_->cdataAllowed = allowed; }
+
+std::string_view Tokenizer::text() const { return impl_->s; }
+
+std::unique_ptr<std::string> Tokenizer::releaseText() {
+  if (!impl_->owned || impl_->owned->empty() || impl_->s.data() != impl_->owned->data()) return nullptr;
+  return std::move(impl_->owned);
+}
 
 void Tokenizer::next(Token& out) {
   Impl& t = *impl_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,13 @@ class Tokenizer {
   // Whether "<![CDATA[" opens a CDATA section (true when the adjusted current node is a
   // foreign element).
   void setCdataAllowed(bool allowed);
+
+  // The preprocessed text: the input itself, or the tokenizer's cleaned copy of it. Token
+  // strings that stand in the input as they are point into this text.
+  std::string_view text() const;
+  // The cleaned copy, for a caller that keeps token strings beyond the tokenizer's life
+  // (its address does not change); nullptr when the text is the input itself.
+  std::unique_ptr<std::string> releaseText();
 
  private:
   struct Impl;

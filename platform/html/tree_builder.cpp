@@ -10,9 +10,13 @@ namespace platform::html {
 
 TreeBuilder::TreeBuilder(Arena& arena, Node* document) : arena_(arena), document_(document) {}
 
-void TreeBuilder::run(std::string_view utf8) {
+void TreeBuilder::run(std::string_view utf8, bool inputKept) {
   Tokenizer tokenizer(utf8);
   tokenizer_ = &tokenizer;
+  // A cleaned copy of the input becomes the arena's; the input itself only when the
+  // caller says the arena keeps it.
+  if (std::unique_ptr<std::string> copy = tokenizer.releaseText()) stable_ = arena_.keep(std::move(copy));
+  else if (inputKept) stable_ = utf8;
   Token raw;
   for (;;) {
     // CDATA sections are read inside SVG and MathML, but not at integration points, whose
@@ -139,13 +143,13 @@ Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, c
   Node* n = arena_.newNode(NodeKind::Element);
   n->ns = ns;
   n->tag = tag;
-  n->data_ = tag != Tag::Other ? tagName(tag) : arena_.copy(name);
+  n->data_ = tag != Tag::Other ? tagName(tag) : keepOrCopy(name);
   if (raw && !raw->attrs.empty()) {
     auto count = static_cast<uint32_t>(raw->attrs.size());
     n->attrs_ = static_cast<Attribute*>(arena_.allocate(sizeof(Attribute) * count, alignof(Attribute)));
     for (uint32_t i = 0; i < count; ++i)
       new (&n->attrs_[i]) Attribute{internAttributeName(raw->attrs[i].name, arena_),
-                                    arena_.copy(raw->attrs[i].value), AttrNamespace::None};
+                                    keepOrCopy(raw->attrs[i].value), AttrNamespace::None};
     n->nattrs_ = n->attrCap_ = count;
   }
   return n;
@@ -183,8 +187,22 @@ void TreeBuilder::insertText(std::string_view s) {
   if (s.empty()) return;
   InsertLocation loc = appropriatePlace();
   if (loc.parent->isDocument()) return;  // a document holds no text
-  if (!pendingText_.empty() && (loc.parent != pendingAt_.parent || loc.before != pendingAt_.before)) flushText();
+  if (hasPendingText() && (loc.parent != pendingAt_.parent || loc.before != pendingAt_.before)) flushText();
   pendingAt_ = loc;
+  if (pendingText_.empty() && isStable(s)) {
+    if (pendingView_.empty()) {
+      pendingView_ = s;
+      return;
+    }
+    if (pendingView_.data() + pendingView_.size() == s.data()) {
+      pendingView_ = {pendingView_.data(), pendingView_.size() + s.size()};
+      return;
+    }
+  }
+  if (!pendingView_.empty()) {
+    pendingText_.assign(pendingView_);
+    pendingView_ = {};
+  }
   pendingText_.append(s);
 }
 
@@ -197,21 +215,22 @@ void TreeBuilder::insertWhitespaceOnly(std::string_view s) {
 }
 
 void TreeBuilder::flushText() {
-  if (pendingText_.empty()) return;
+  if (!hasPendingText()) return;
+  const std::string_view pending = pendingView_.empty() ? std::string_view(pendingText_) : pendingView_;
   Node* parent = pendingAt_.parent;
   Node* before = pendingAt_.before;
   Node* prev = before ? before->prevSibling : parent->lastChild;
   if (prev && prev->isText()) {
     // Merge into the adjacent text node, growing its buffer geometrically.
     size_t old = prev->data_.size();
-    size_t need = old + pendingText_.size();
+    size_t need = old + pending.size();
     if (prev == grownText_ && need <= grownCap_) {
-      std::memcpy(const_cast<char*>(prev->data_.data()) + old, pendingText_.data(), pendingText_.size());
+      std::memcpy(const_cast<char*>(prev->data_.data()) + old, pending.data(), pending.size());
     } else {
       size_t cap = std::max(need, old * 2);
       char* buf = static_cast<char*>(arena_.allocate(cap, 1));
       std::memcpy(buf, prev->data_.data(), old);
-      std::memcpy(buf + old, pendingText_.data(), pendingText_.size());
+      std::memcpy(buf + old, pending.data(), pending.size());
       prev->data_ = {buf, need};
       grownText_ = prev;
       grownCap_ = cap;
@@ -219,15 +238,16 @@ void TreeBuilder::flushText() {
     prev->data_ = {prev->data_.data(), need};
   } else {
     Node* n = arena_.newNode(NodeKind::Text);
-    n->data_ = arena_.copy(pendingText_);
+    n->data_ = keepOrCopy(pending);
     insertBefore(parent, n, before);
   }
+  pendingView_ = {};
   pendingText_.clear();
 }
 
 void TreeBuilder::insertComment(std::string_view data, Node* parent) {
   Node* n = arena_.newNode(NodeKind::Comment);
-  n->data_ = arena_.copy(data);
+  n->data_ = keepOrCopy(data);
   if (parent) {
     flushText();
     appendChild(parent, n);
@@ -718,6 +738,16 @@ Document parseDocument(std::string_view utf8) {
   Document d;
   d.arena = std::make_shared<Arena>();
   d.root = parseDocumentInto(utf8, *d.arena);
+  return d;
+}
+
+Document parseDocumentKeepingText(std::string&& utf8) {
+  Document d;
+  d.arena = std::make_shared<Arena>();
+  const std::string_view kept = d.arena->keep(std::make_unique<std::string>(std::move(utf8)));
+  d.root = createDocument(*d.arena);
+  TreeBuilder builder(*d.arena, d.root);
+  builder.run(kept, true);
   return d;
 }
 

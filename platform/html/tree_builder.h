@@ -76,7 +76,8 @@ DocumentMode documentModeFor(const Token& doctype);
 class TreeBuilder {
  public:
   TreeBuilder(Arena& arena, Node* document);
-  void run(std::string_view utf8);
+  // `inputKept`: the arena keeps `utf8` alive, so nodes may point into it.
+  void run(std::string_view utf8, bool inputKept = false);
 
  private:
   // Rules return true when the (possibly shortened or renamed) token must be reprocessed.
@@ -157,9 +158,22 @@ class TreeBuilder {
   bool fosterParenting_ = false;
   bool ignoreNextLF_ = false;
 
+  // Text whose bytes live as long as the tree (the page's text, kept by the arena): names,
+  // values and texts that point into it are not copied.
+  std::string_view stable_;
+  bool isStable(std::string_view s) const {
+    const auto at = reinterpret_cast<uintptr_t>(s.data());
+    const auto from = reinterpret_cast<uintptr_t>(stable_.data());
+    return at >= from && at + s.size() <= from + stable_.size();
+  }
+  std::string_view keepOrCopy(std::string_view s) { return isStable(s) ? s : arena_.copy(s); }
+
   // Character tokens are gathered here and become one text node when any other tree
-  // operation happens (or the location changes).
+  // operation happens (or the location changes): as a view of the stable text while they
+  // follow one another there (the usual case, one token), else as a copy.
+  std::string_view pendingView_;
   std::string pendingText_;
+  bool hasPendingText() const { return !pendingView_.empty() || !pendingText_.empty(); }
   InsertLocation pendingAt_;
   // The text node last extended, with the capacity of its buffer, so that repeated merges
   // into one node grow it geometrically instead of copying it each time.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/html/parser.h"
 #include "platform/html/serializer.h"
@@ -141,6 +142,30 @@ TEST_P(TreeBuilderCases, MatchesExpectedTree) {
 
 INSTANTIATE_TEST_SUITE_P(Html5, TreeBuilderCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Handing the text over lets the tree point into it instead of copying: the trees must be
+// the same, also where the parser has to build strings of its own (references, U+0000,
+// CR LF, invalid UTF-8, upper-case names, texts merged across tags), and they must stay
+// valid once the caller's string is gone (run under ASan).
+TEST(TreeBuilder, KeepingTheTextBuildsTheSameTree) {
+  std::vector<std::string> inputs;
+  for (const Case& c : kCases) inputs.push_back(c.input);
+  for (const char* extra : {
+           "<p class=\"a b\" data-x='1&amp;2' title=t&lt;>x&amp;y<custom-el Id=Q>z</custom-el>",
+           "<p>a\r\nb\rc</p><!-- note -->",
+           "<DIV CLASS=Up>\xC3(\xFF</DIV>",
+           "<table>a<tr>b<td>c</td>d</tr>e</table>f",
+           "<pre>\n\nx</pre><textarea>\ny</textarea>",
+           "<b>1<p>2</b>3<i>4</i>5",
+       })
+    inputs.push_back(extra);
+  inputs.push_back(std::string("a\0b<p>\0</p>", 11));
+  for (const std::string& input : inputs) {
+    const std::string want = dumpOf(input);
+    Document kept = parseDocumentKeepingText(std::string(input));
+    EXPECT_EQ(dumpTree(kept.root), want) << input;
+  }
+}
 
 TEST(TreeBuilder, AttributesKeepTokenOrder) {
   Document d = parseDocument("<div z=1 a=2 m=3 a=4>");
