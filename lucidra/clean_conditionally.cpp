@@ -62,25 +62,11 @@ struct Measures {
   std::string_view lastText;
 };
 
-// A stretch of text as a character counter sees it: its count alone, and whether
-// whitespace lies before its first or after its last counted character.
-struct Seg {
-  int64_t total = 0;
-  bool seen = false;
-  bool lead = false;
-  bool trail = false;
-};
-
-// Counts a stretch after what the counter has seen so far.
-void addSeg(charCounter& c, bool* lead, const Seg& s) {
+// Counts a stretch after what the counter has seen so far; `lead` (may be null) is set when
+// the stretch puts whitespace before the counter's first counted character.
+void addSeg(charCounter& c, bool* lead, const TextSeg& s) {
   if (lead && !c.seenNonSpace && s.lead) *lead = true;
-  if (!s.seen) {
-    if (s.lead) c.lastCharWasSpace = true;
-    return;
-  }
-  c.Total += s.total + (((c.lastCharWasSpace || s.lead) && c.seenNonSpace) ? 1 : 0);
-  c.seenNonSpace = true;
-  c.lastCharWasSpace = s.trail;
+  c.add(s);
 }
 
 // Continues a counter whose flags the entered element cleared.
@@ -95,7 +81,7 @@ void addAfterClear(charCounter& c, const charCounter& inner) {
 // the enclosing walk adds these instead of walking the subtree again: nested candidates
 // then cost one walk in all instead of one walk each.
 struct KeptSummary {
-  Seg chars;
+  TextSeg chars;
   int64_t commas = 0;
   std::string_view lastText;
   int64_t paragraphs = 0, images = 0, listItems = 0, inputs = 0, embeds = 0;
@@ -246,22 +232,18 @@ class MeasureWalk {
     frames_.pop_back();
   }
 
+  // The text is decoded once; every active counter takes its segment.
   void feed(std::string_view text) {
-    int64_t before = m_.chars.Total;
-    charCounter* link = link_ >= 0 ? &frames_[static_cast<size_t>(link_)].linkCounter : nullptr;
-    for (size_t i = 0; i < text.size();) {
-      char32_t c = decodeRune(text, i);
-      if (!m_.chars.seenNonSpace && isUnicodeSpace(c)) m_.charsLead = true;
-      m_.chars.Count(c);
-      if (isComma(c)) ++m_.commas;
-      if (textish_) m_.textish.Count(c);
-      m_.textishEntered.Count(c);
-      if (list_) m_.list.Count(c);
-      if (listCandidate_) m_.listEntered.Count(c);
-      if (heading_) m_.heading.Count(c);
-      if (link) link->Count(c);
-    }
-    if (m_.chars.Total > before) m_.lastText = text;
+    const TextSeg s = measureText(text, m_.commas);
+    if (!s.seen && !s.lead) return;  // empty: no counter changes
+    addSeg(m_.chars, &m_.charsLead, s);
+    if (textish_) m_.textish.add(s);
+    m_.textishEntered.add(s);
+    if (list_) m_.list.add(s);
+    if (listCandidate_) m_.listEntered.add(s);
+    if (heading_) m_.heading.add(s);
+    if (link_ >= 0) frames_[static_cast<size_t>(link_)].linkCounter.add(s);
+    if (s.seen) m_.lastText = text;
   }
 
   Parser& p_;

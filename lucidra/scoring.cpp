@@ -93,13 +93,10 @@ double Parser::getLinkDensity(Node* n) {
   const Node* c = n;
   while (c) {
     if (c->isText()) {
-      std::string_view text = c->data();
-      charCounter* inner = anchors.empty() ? nullptr : &anchors.back().counter;
-      for (size_t i = 0; i < text.size();) {
-        char32_t r = decodeRune(text, i);
-        total.Count(r);
-        if (inner) inner->Count(r);
-      }
+      int64_t commas = 0;
+      const TextSeg seg = measureText(c->data(), commas);
+      total.add(seg);
+      if (!anchors.empty()) anchors.back().counter.add(seg);
     } else if (c->is(Tag::A)) {
       anchors.push_back({c, charCounter{}, getLinkDensityCoefficient(c)});
     }

@@ -2,6 +2,7 @@
 #include "lucidra/utils.h"
 
 #include <array>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,21 +89,71 @@ std::string_view trimSpace(std::string_view s) {
 }
 
 void charCounter::CountText(std::string_view text) {
-  for (size_t i = 0; i < text.size();) Count(decodeRune(text, i));
+  int64_t commas = 0;
+  add(measureText(text, commas));
+}
+
+TextSeg measureText(std::string_view text, int64_t& commas) {
+  TextSeg s;
+  bool pending = false;  // whitespace since the last counted character (once one was seen)
+  const size_t n = text.size();
+  size_t i = 0;
+  const auto rune = [&] {
+    char32_t c = decodeRune(text, i);
+    if (isUnicodeSpace(c)) {
+      if (s.seen) pending = true;
+      else s.lead = true;
+      return;
+    }
+    if (isComma(c)) ++commas;
+    s.total += (s.seen && pending) ? 2 : 1;
+    s.seen = true;
+    pending = false;
+  };
+#if defined(__SSE2__)
+  const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
+  const __m128i comma = _mm_set1_epi8(',');
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(v) != 0) {
+      // Not all ASCII: these bytes (and the tail of a code point crossing the end) one code
+      // point at a time.
+      for (const size_t end = i + 16; i < end;) rune();
+      continue;
+    }
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
+    const unsigned spaces =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space))));
+    const unsigned others = ~spaces & 0xFFFFu;
+    commas += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))));
+    i += 16;
+    if (others == 0) {
+      if (s.seen) pending = true;
+      else s.lead = true;
+      continue;
+    }
+    // A counted character right after whitespace counts twice unless it is the first one.
+    unsigned afterSpace = others & ((spaces << 1) | (pending ? 1u : 0u));
+    if (!s.seen) {
+      const int first = std::countr_zero(others);
+      if (first > 0) s.lead = true;
+      afterSpace &= ~((2u << first) - 1);
+    }
+    s.total += std::popcount(others) + std::popcount(afterSpace);
+    s.seen = true;
+    pending = std::countl_zero(others) > 16;  // whitespace after the last counted character
+  }
+#endif
+  while (i < n) rune();
+  s.trail = s.seen ? pending : s.lead;
+  return s;
 }
 
 charsAndCommas countCharsAndCommas(const Node* n) {
   charCounter counter;
   charsAndCommas out;
-  for (const Node* c = n; c; c = nextInTree(c, n)) {
-    if (!c->isText()) continue;
-    std::string_view text = c->data();
-    for (size_t i = 0; i < text.size();) {
-      char32_t r = decodeRune(text, i);
-      counter.Count(r);
-      if (isComma(r)) ++out.commas;
-    }
-  }
+  for (const Node* c = n; c; c = nextInTree(c, n))
+    if (c->isText()) counter.add(measureText(c->data(), out.commas));
   out.chars = counter.Total;
   return out;
 }

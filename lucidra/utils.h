@@ -43,6 +43,32 @@ class runeCounter {
   virtual void Count(char32_t c) = 0;
 };
 
+// What a character counter makes of a stretch of text counted on its own: the count, and
+// whether whitespace lies before its first or after its last counted character (for a
+// stretch without such a character, whether it holds whitespace at all). Counts compose:
+// a stretch's segment follows from its parts' segments, so a text is decoded once however
+// many counters take it.
+struct TextSeg {
+  int64_t total = 0;
+  bool seen = false;  // a character other than whitespace
+  bool lead = false;
+  bool trail = false;
+};
+
+// The segment of a text, adding its commas to `commas`. ASCII runs go sixteen bytes at a time.
+TextSeg measureText(std::string_view text, int64_t& commas);
+
+// The segment of a followed by b.
+inline TextSeg joinSegs(const TextSeg& a, const TextSeg& b) {
+  if (!a.seen) {
+    bool space = a.lead || b.lead;
+    if (!b.seen) return {0, false, space, space};
+    return {b.total, true, space, b.trail};
+  }
+  if (!b.seen) return {a.total, true, a.lead, a.trail || b.lead};
+  return {a.total + b.total + ((a.trail || b.lead) ? 1 : 0), true, a.lead, b.trail};
+}
+
 class charCounter final : public runeCounter {
  public:
   void Count(char32_t c) override {
@@ -56,6 +82,16 @@ class charCounter final : public runeCounter {
   }
   // Feeds every code point of a text.
   void CountText(std::string_view text);
+  // Feeds a stretch of text given by its segment: the same as feeding its code points.
+  void add(const TextSeg& s) {
+    if (!s.seen) {
+      if (s.lead) lastCharWasSpace = true;
+      return;
+    }
+    Total += s.total + (((lastCharWasSpace || s.lead) && seenNonSpace) ? 1 : 0);
+    seenNonSpace = true;
+    lastCharWasSpace = s.trail;
+  }
   // Clears the two flags (the total stays).
   void resetFlags() {
     lastCharWasSpace = false;
