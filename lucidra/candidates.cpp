@@ -68,6 +68,47 @@ int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
   return committed;
 }
 
+// The attributes the walk reads, from one pass over the element's list (the first attribute
+// with a key counts, as for Node::attr).
+struct WalkAttrs {
+  std::string_view cls, id, style, ariaHidden, ariaModal, role, lang;
+  bool hidden = false;
+
+  explicit WalkAttrs(const Node* n) {
+    unsigned seen = 0;
+    const auto take = [&seen](unsigned bit, std::string_view& slot, std::string_view value) {
+      if (seen & bit) return;
+      seen |= bit;
+      slot = value;
+    };
+    for (const html::Attribute& a : n->attrs()) {
+      const std::string_view k = a.key;
+      switch (k.size()) {
+        case 2: if (k == "id") take(1, id, a.value); break;
+        case 4:
+          if (k == "role") take(2, role, a.value);
+          else if (k == "lang") take(4, lang, a.value);
+          break;
+        case 5:
+          if (k == "class") take(8, cls, a.value);
+          else if (k == "style") take(16, style, a.value);
+          break;
+        case 6: if (k == "hidden") hidden = true; break;
+        case 10: if (k == "aria-modal") take(32, ariaModal, a.value); break;
+        case 11: if (k == "aria-hidden") take(64, ariaHidden, a.value); break;
+        default: break;
+      }
+    }
+  }
+};
+
+// One of the words of a class-and-id classifier occurs in "class name, space, id". No word
+// holds white space, so none spans the joining space or a collapsed run: the class and the
+// id are scanned apart, as they are, with no string built.
+bool classOrIdHasWord(const WalkAttrs& a, bool (*words)(std::string_view)) {
+  return words(a.cls) || words(a.id);
+}
+
 // Divider of the score share that the ancestor `level` levels up receives (0 is the parent).
 double scoreDivider(int level) {
   if (level == 0) return 1;
@@ -191,20 +232,20 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     if (deadlinePassed()) return {};
     if (w.insideNoNameSubtree && node == w.noNameEnd) w.insideNoNameSubtree = false;
 
-    if (node->is(Tag::Html)) articleLang = std::string(node->attr("lang"));
+    const WalkAttrs attrs(node);
+    if (node->is(Tag::Html)) articleLang = std::string(attrs.lang);
 
-    if (!isProbablyVisible(node)) {
+    if (!isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) {
       logNode(passLog, "removing hidden element", node);
       node = removeAndGetNext(node);
       continue;
     }
-    if (node->attr("aria-modal") == "true" && node->attr("role") == "dialog") {
+    if (attrs.ariaModal == "true" && attrs.role == "dialog") {
       logNode(passLog, "removing modal dialog", node);
       node = removeAndGetNext(node);
       continue;
     }
-    std::string match = sel::matchString(node);
-    if (articleByline.empty() && isValidByline(node, match) && takeByline(*this, w, node)) {
+    if (articleByline.empty() && isValidByline(node, attrs.cls, attrs.id) && takeByline(*this, w, node)) {
       logNode(passLog, "removing byline", node);
       node = removeAndGetNext(node);
       continue;
@@ -217,14 +258,14 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
       continue;
     }
     if (flagStripUnlikelys) {
-      if (!node->is(Tag::Body) && !node->is(Tag::A) && patterns::IsUnlikelyCandidates(match) &&
-          !patterns::MaybeItsACandidate(match) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
+      if (!node->is(Tag::Body) && !node->is(Tag::A) && classOrIdHasWord(attrs, patterns::IsUnlikelyCandidates) &&
+          !classOrIdHasWord(attrs, patterns::MaybeItsACandidate) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
           !sel::hasAncestorTag(node, Tag::Code, 4)) {
         logNode(passLog, "removing unlikely candidate", node);
         node = removeAndGetNext(node);
         continue;
       }
-      if (isRemovableRole(node->attr("role"))) {
+      if (isRemovableRole(attrs.role)) {
         logNode(passLog, "removing content due to role", node);
         node = removeAndGetNext(node);
         continue;

@@ -109,11 +109,13 @@ void removeShareElements(Parser& p, Node* root) {
   Node* n = root->firstChild;
   while (n) {
     if (n->isElement()) {
-      std::string s(n->attr("class"));
-      s.push_back(' ');
-      s.append(n->attr("id"));
-      if (s.size() > 1 && mayNameSharing(s) && re2::RE2::PartialMatch(s, pats.share) &&
-          sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
+      // Read as "class, space, id": a match cannot span the space (nor does the space make
+      // a word boundary the ends of the two texts lack), so the two are tested apart.
+      const std::string_view cls = n->attr("class"), id = n->attr("id");
+      const auto names = [&pats](std::string_view s) {
+        return mayNameSharing(s) && re2::RE2::PartialMatch(s, pats.share);
+      };
+      if ((names(cls) || names(id)) && sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
         if (p.Logger.enabled(Level::Debug)) p.Logger.debug("removing share element", {{"node", lazyNode(n)}});
         Node* next = html::nextSkippingChildren(n, root);
         html::detach(n);

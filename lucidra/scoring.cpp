@@ -49,7 +49,8 @@ int weightOf(std::string_view text) {
 
 int Parser::getClassWeight(Node* n) {
   if (!flagWeightClasses) return 0;
-  return weightOf(getClassName(n)) + weightOf(getId(n));
+  std::string scratch;
+  return weightOf(classNameView(n, scratch)) + weightOf(getId(n));
 }
 
 void Parser::initializeNode(Node* n) { setContentScore(n, getClassWeight(n) + tagBaseScore(n->tag)); }
@@ -127,15 +128,35 @@ double Parser::getLinkDensity(Node* n) {
 // ---------------------------------------------------------------------------------------------
 // Visibility and text
 
+namespace {
+
+// The word occurs in the text in some ASCII case.
+bool containsASCIICaseless(std::string_view text, std::string_view lowerWord) {
+  if (text.size() < lowerWord.size()) return false;
+  for (size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < lowerWord.size() && (static_cast<unsigned char>(text[i + k]) | 0x20) == lowerWord[k]) ++k;
+    if (k == lowerWord.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Parser::isProbablyVisible(Node* n) {
+  return isProbablyVisible(n->attr("style"), n->hasAttr("hidden"), n->attr("aria-hidden"), n->attr("class"));
+}
+
+bool Parser::isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden,
+                               std::string_view cls) {
   const patterns::Patterns& p = patterns::compiled();
-  std::string_view style = n->attr("style");
-  if (!style.empty() && (re2::RE2::PartialMatch(style, p.displayNone) ||
-                         re2::RE2::PartialMatch(style, p.visibilityHidden)))
+  // Every match of the two style patterns holds "none" or "hidden" in some ASCII case (none of
+  // their letters has a case partner outside ASCII), so most styles skip the patterns.
+  if (!style.empty() && ((containsASCIICaseless(style, "none") && re2::RE2::PartialMatch(style, p.displayNone)) ||
+                         (containsASCIICaseless(style, "hidden") && re2::RE2::PartialMatch(style, p.visibilityHidden))))
     return false;
-  if (n->hasAttr("hidden")) return false;
-  if (n->attr("aria-hidden") == "true" && n->attr("class").find("fallback-image") == std::string_view::npos)
-    return false;
+  if (hidden) return false;
+  if (ariaHidden == "true" && cls.find("fallback-image") == std::string_view::npos) return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,6 +94,22 @@ void charCounter::CountText(std::string_view text) {
   add(measureText(text, commas));
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Bits set in a byte (the baseline instruction set has no popcount instruction, and the
+// library's fallback is a call).
+constexpr std::array<uint8_t, 256> kBitsInByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
+inline int bits16(unsigned m) { return kBitsInByte[m & 0xFF] + kBitsInByte[(m >> 8) & 0xFF]; }
+#endif
+
+}  // namespace
+
 TextSeg measureText(std::string_view text, int64_t& commas) {
   TextSeg s;
   bool pending = false;  // whitespace since the last counted character (once one was seen)
@@ -113,24 +130,18 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
 #if defined(__SSE2__)
   const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
   const __m128i comma = _mm_set1_epi8(',');
-  while (i + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (_mm_movemask_epi8(v) != 0) {
-      // Not all ASCII: these bytes (and the tail of a code point crossing the end) one code
-      // point at a time.
-      for (const size_t end = i + 16; i < end;) rune();
-      continue;
-    }
+  // `len` ASCII bytes (at most sixteen) at the low end of v; the bytes above them are ignored.
+  const auto block = [&](__m128i v, int len) {
+    const unsigned valid = len == 16 ? 0xFFFFu : (1u << len) - 1;
     const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
     const unsigned spaces =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space))));
-    const unsigned others = ~spaces & 0xFFFFu;
-    commas += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))));
-    i += 16;
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & valid;
+    const unsigned others = ~spaces & valid;
+    commas += bits16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid);
     if (others == 0) {
       if (s.seen) pending = true;
       else s.lead = true;
-      continue;
+      return;
     }
     // A counted character right after whitespace counts twice unless it is the first one.
     unsigned afterSpace = others & ((spaces << 1) | (pending ? 1u : 0u));
@@ -139,9 +150,32 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
       if (first > 0) s.lead = true;
       afterSpace &= ~((2u << first) - 1);
     }
-    s.total += std::popcount(others) + std::popcount(afterSpace);
+    s.total += bits16(others) + bits16(afterSpace);
     s.seen = true;
-    pending = std::countl_zero(others) > 16;  // whitespace after the last counted character
+    pending = 31 - std::countl_zero(others) < len - 1;  // whitespace after the last counted one
+  };
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(v) != 0) {
+      // Not all ASCII: these bytes (and the tail of a code point crossing the end) one code
+      // point at a time.
+      for (const size_t end = i + 16; i < end;) rune();
+      continue;
+    }
+    block(v, 16);
+    i += 16;
+  }
+  // The short rest (most texts between tags are a line break and some indentation) as one
+  // more block, copied out so nothing past the text is read.
+  if (n - i >= 4) {
+    alignas(16) char rest[16] = {};
+    const int len = static_cast<int>(n - i);
+    std::memcpy(rest, text.data() + i, static_cast<size_t>(len));
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
+    if (_mm_movemask_epi8(v) == 0) {
+      block(v, len);
+      i = n;
+    }
   }
 #endif
   while (i < n) rune();
@@ -190,22 +224,65 @@ double getLinkDensityCoefficient(const Node* a) {
   return (href.size() > 1 && href[0] == '#') ? 0.3 : 1.0;
 }
 
-std::string getClassName(const Node* n) {
-  std::string_view raw = trimSpace(n->attr("class"));
-  std::string out;
-  out.reserve(raw.size());
+bool isCollapsedASCII(std::string_view s) {
+  if (s.empty()) return true;
+  if (s.front() == ' ' || s.back() == ' ') return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c > ' ' && c < 0x80) continue;
+    if (c != ' ' || s[i + 1] == ' ') return false;  // s[i + 1] exists: s ends in a non-space
+  }
+  return true;
+}
+
+void appendCollapsed(std::string_view raw, std::string& out) {
+  if (isCollapsedASCII(raw)) {
+    out.append(raw);
+    return;
+  }
+  std::string_view s = trimSpace(raw);
+  // Most class lists are plain ASCII, whose only white space is ASCII's: collapsed word by
+  // word without decoding.
+  bool ascii = true;
+  for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    const auto space = [&](size_t k) { return isUnicodeSpace(static_cast<unsigned char>(s[k])); };
+    for (size_t i = 0; i < s.size();) {
+      size_t end = i;
+      while (end < s.size() && !space(end)) ++end;
+      out.append(s.substr(i, end - i));
+      if (end == s.size()) break;
+      out.push_back(' ');  // s is trimmed: a word follows the run
+      for (i = end; space(i);) ++i;
+    }
+    return;
+  }
   bool inSpace = false;
-  for (size_t i = 0; i < raw.size();) {
+  for (size_t i = 0; i < s.size();) {
     size_t start = i;
-    if (isUnicodeSpace(decodeRune(raw, i))) {
+    char32_t c = decodeRune(s, i);
+    if (isUnicodeSpace(c)) {
       inSpace = true;
       continue;
     }
     if (inSpace) out.push_back(' ');
     inSpace = false;
-    out.append(raw.data() + start, i - start);
+    out.append(s.substr(start, i - start));
   }
+}
+
+std::string getClassName(const Node* n) {
+  std::string out;
+  appendCollapsed(n->attr("class"), out);
   return out;
+}
+
+std::string_view classNameView(const Node* n, std::string& scratch) {
+  std::string_view raw = n->attr("class");
+  if (isCollapsedASCII(raw)) return raw;
+  scratch.clear();
+  appendCollapsed(raw, scratch);
+  return scratch;
 }
 
 std::string_view getId(const Node* n) { return trimSpace(n->attr("id")); }
