@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "lucidra/inspect_node.h"
@@ -303,19 +302,23 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   // All counts come from one walk: scored elements may nest deeply. The same walk measures
   // every ancestor that may become a candidate, whose link densities step 4 needs (scoring
   // only sets attributes, so the text stays as measured).
-  std::unordered_set<const Node*> toMeasure(w.toScore.begin(), w.toScore.end());
+  NodeIndex toMeasure(w.toScore.size() * 2);
+  for (Node* el : w.toScore) toMeasure.add(el);
   for (Node* el : w.toScore) {
     Node* anc = el->parent;
-    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.insert(anc);
+    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.add(anc);
   }
-  const auto measures = measureSubtrees(root, toMeasure);
+  const std::vector<SubtreeMeasure> measures = measureSubtrees(root, toMeasure);
+  const auto measureOf = [&](const Node* n) -> const SubtreeMeasure* {
+    const uint32_t k = toMeasure.find(n);
+    return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
+  };
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
     if (!el->parent || !el->parent->isElement()) continue;
-    auto measured = measures.find(el);
-    charsAndCommas cc = measured != measures.end() ? charsAndCommas{measured->second.chars, measured->second.commas}
-                                                 : countCharsAndCommas(el);
+    const SubtreeMeasure* measured = measureOf(el);
+    charsAndCommas cc = measured ? charsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
@@ -334,8 +337,8 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   scored.reserve(candidates.size());
   for (Node* c : candidates) {
     if (deadlinePassed()) return {};
-    auto measured = measures.find(c);
-    double linkDensity = measured != measures.end() ? measured->second.linkDensity : getLinkDensity(c);
+    const SubtreeMeasure* measured = measureOf(c);
+    double linkDensity = measured ? measured->linkDensity : getLinkDensity(c);
     setContentScore(c, getContentScore(c) * (1 - linkDensity));
     double s = getContentScore(c);
     if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});

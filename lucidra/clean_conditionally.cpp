@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lucidra/inspect_node.h"
+#include "lucidra/node_index.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
@@ -90,7 +90,30 @@ struct KeptSummary {
   charCounter textish, list, heading;
 };
 
-using KeptMemo = std::unordered_map<const Node*, KeptSummary>;
+// The kept candidates whose summaries no enclosing candidate has taken yet.
+class KeptMemo {
+ public:
+  void keep(const Node* n, KeptSummary s) {
+    const uint32_t k = index_.add(n);
+    if (k == entries_.size()) entries_.push_back({std::move(s), true});
+    else entries_[k] = {std::move(s), true};
+  }
+  // The node's summary, handed over once: null when there is none (any more).
+  const KeptSummary* take(const Node* n) {
+    const uint32_t k = index_.find(n);
+    if (k == NodeIndex::npos || !entries_[k].live) return nullptr;
+    entries_[k].live = false;
+    return &entries_[k].summary;
+  }
+
+ private:
+  struct Entry {
+    KeptSummary summary;
+    bool live = false;
+  };
+  NodeIndex index_;
+  std::vector<Entry> entries_;
+};
 
 KeptSummary summarize(const Measures& m, bool listCandidate) {
   KeptSummary s;
@@ -162,9 +185,9 @@ class MeasureWalk {
   bool reuse(Node* el) {
     if (!memo_ || el->tag != tag_) return false;
     if (heading_ || link_ >= 0 || (list_ && !listCandidate_)) return false;
-    auto it = memo_->find(el);
-    if (it == memo_->end()) return false;
-    const KeptSummary& s = it->second;
+    const KeptSummary* taken = memo_->take(el);
+    if (!taken) return false;
+    const KeptSummary& s = *taken;
     addSeg(m_.chars, &m_.charsLead, s.chars);
     m_.commas += s.commas;
     if (!s.lastText.empty()) m_.lastText = s.lastText;
@@ -181,8 +204,7 @@ class MeasureWalk {
     addAfterClear(m_.list, s.list);
     if (listCandidate_) addAfterClear(m_.listEntered, s.list);
     addAfterClear(m_.heading, s.heading);
-    // An enclosing candidate that stays carries this one inside its own summary.
-    memo_->erase(it);
+    // Taken: an enclosing candidate that stays carries this one inside its own summary.
     return true;
   }
 
@@ -325,7 +347,7 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
   Measures m;
   if (!MeasureWalk(p, m, tag, memo).run(e)) return Verdict::Stopped;
   auto keep = [&] {
-    if (memo) memo->emplace(e, summarize(m, tag == Tag::Ul || tag == Tag::Ol));
+    if (memo) memo->keep(e, summarize(m, tag == Tag::Ul || tag == Tag::Ol));
     return Verdict::Keep;
   };
   if (m.videoSeen) return keep();

@@ -21,10 +21,8 @@ struct Frame {
 
 }  // namespace
 
-std::unordered_map<const html::Node*, SubtreeMeasure> measureSubtrees(
-    const html::Node* root, const std::unordered_set<const html::Node*>& wanted) {
-  std::unordered_map<const html::Node*, SubtreeMeasure> out;
-  out.reserve(wanted.size());
+std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIndex& wanted) {
+  std::vector<SubtreeMeasure> out(wanted.size());
   std::vector<Frame> stack;
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
@@ -36,9 +34,9 @@ std::unordered_map<const html::Node*, SubtreeMeasure> measureSubtrees(
       f.linkLength += static_cast<double>(f.unanchored.total) * getLinkDensityCoefficient(f.node);
       f.unanchored = TextSeg{};
     }
-    if (wanted.count(f.node)) {
+    if (const uint32_t k = wanted.find(f.node); k != NodeIndex::npos) {
       double density = f.all.total > 0 ? f.linkLength / static_cast<double>(f.all.total) : 0;
-      out[f.node] = {f.all.total, f.commas, density};
+      out[k] = {f.all.total, f.commas, density, true};
     }
     if (!stack.empty()) {
       Frame& p = stack.back();
