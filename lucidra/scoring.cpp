@@ -58,13 +58,16 @@ void Parser::initializeNode(Node* n) { setContentScore(n, getClassWeight(n) + ta
 void Parser::setContentScore(Node* n, double score) {
   // Fixed notation, four decimals, correctly rounded (an exact half to even), "." as the
   // point whatever the locale: what std::to_chars produces.
-  char buf[400];  // room for the largest finite double in fixed notation
-  auto res = std::to_chars(buf, buf + sizeof buf, score, std::chars_format::fixed, 4);
-  n->setAttr(kScoreAttr, std::string_view(buf, res.ptr - buf));
+  char buf[kFixed4Room];
+  n->setAttr(kScoreAttr, std::string_view(buf, formatFixed4(score, buf)));
 }
 
 double Parser::getContentScore(Node* n) {
-  std::string_view text = trimSpace(n->attr(kScoreAttr));
+  std::string_view raw = n->attr(kScoreAttr);
+  // Scores this engine wrote read back directly; anything else (a page's own attribute)
+  // takes the general path.
+  if (double value = 0; parseFixed4(raw, value)) return value;
+  std::string_view text = trimSpace(raw);
   if (text.empty()) return 0;
   // A leading "+" is a valid sign of a number, which from_chars does not take.
   if (text[0] == '+' && text.size() > 1 && text[1] != '-') text.remove_prefix(1);

@@ -119,6 +119,16 @@ std::string normalizeWhitespace(std::string_view text);
 // 0.3 for an in-page link ("#..." longer than one byte), else 1.
 double getLinkDensityCoefficient(const Node* a);
 
+// Room formatFixed4 needs: the largest finite double in fixed notation with four decimals.
+inline constexpr size_t kFixed4Room = 400;
+// x in fixed notation with four decimals, correctly rounded (an exact half to even), "." as
+// the point whatever the locale: what std::to_chars(fixed, 4) writes. Returns the length.
+size_t formatFixed4(double x, char* out);
+// Reads the text when it has the form formatFixed4 writes for moderate values ("-" or not,
+// at most fifteen digits in all, "." and exactly four of them after it): the nearest double,
+// as std::from_chars reads it. False for every other text (then x is unchanged).
+bool parseFixed4(std::string_view text, double& x);
+
 // The class name: the "class" value trimmed, every inner whitespace run one space.
 std::string getClassName(const Node* n);
 // The same, as a view of the attribute value when that is already in this form (the usual
