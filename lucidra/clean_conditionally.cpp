@@ -294,29 +294,24 @@ std::vector<Candidate> collectCandidates(Parser& p, Node* root, Tag tag) {
     if (a->is(Tag::Table) && p.isLucidraDataTable(a)) ++markedAbove;
 
   std::vector<Candidate> out;
-  std::vector<bool> openMarked;  // per open element below the root: a marked table
+  // Marked tables open around the current node: counted on the way into a table's subtree
+  // and again on the way out (the marks do not change during the walk).
   int marked = markedAbove;
+  const auto isMarked = [&p](Node* e) { return e->is(Tag::Table) && p.isLucidraDataTable(e); };
   Node* n = root->firstChild;
   while (n) {
-    bool descend = false;
     if (n->isElement()) {
       if (n->is(tag)) out.push_back({n, marked > 0});
-      bool isMarked = n->is(Tag::Table) && p.isLucidraDataTable(n);
       if (n->firstChild) {
-        openMarked.push_back(isMarked);
-        if (isMarked) ++marked;
-        descend = true;
+        if (isMarked(n)) ++marked;
+        n = n->firstChild;
+        continue;
       }
-    }
-    if (descend) {
-      n = n->firstChild;
-      continue;
     }
     while (!n->nextSibling) {
       n = n->parent;
       if (!n || n == root) return out;
-      if (openMarked.back()) --marked;
-      openMarked.pop_back();
+      if (isMarked(n)) --marked;
     }
     n = n->nextSibling;
   }

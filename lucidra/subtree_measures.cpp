@@ -27,8 +27,7 @@ std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIn
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
   auto close = [&]() {
-    Frame f = stack.back();
-    stack.pop_back();
+    Frame& f = stack.back();
     if (f.node->is(html::Tag::A)) {
       // The anchor's own counter: the text whose nearest anchor it is.
       f.linkLength += static_cast<double>(f.unanchored.total) * getLinkDensityCoefficient(f.node);
@@ -38,13 +37,14 @@ std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIn
       double density = f.all.total > 0 ? f.linkLength / static_cast<double>(f.all.total) : 0;
       out[k] = {f.all.total, f.commas, density, true};
     }
-    if (!stack.empty()) {
-      Frame& p = stack.back();
+    if (stack.size() > 1) {
+      Frame& p = stack[stack.size() - 2];
       p.all = joinSegs(p.all, f.all);
       p.unanchored = joinSegs(p.unanchored, f.unanchored);
       p.commas += f.commas;
       p.linkLength += f.linkLength;
     }
+    stack.pop_back();
   };
 
   const html::Node* n = root;
