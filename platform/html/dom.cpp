@@ -311,7 +311,10 @@ size_t countElements(const Node* n) {
 namespace {
 // `shareStrings`: names, texts and attribute values stay where the source keeps them.
 Node* copyNode(const Node* src, Arena& into, bool shareStrings) {
-  Node* n = into.newNode(src->kind);
+  // As Arena::newNode, inline: a copy is made for every node of the page on every pass.
+  Node* n = new (into.allocate(sizeof(Node), alignof(Node))) Node();
+  n->kind = src->kind;
+  n->arena = &into;
   n->tag = src->tag;
   n->ns = Namespace::HTML;
   // Interned tag names are static; everything else is copied into the new arena.
