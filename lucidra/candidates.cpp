@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "lucidra/inspect_node.h"
@@ -66,6 +65,47 @@ int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
     }
   }
   return committed;
+}
+
+// The attributes the walk reads, from one pass over the element's list (the first attribute
+// with a key counts, as for Node::attr).
+struct WalkAttrs {
+  std::string_view cls, id, style, ariaHidden, ariaModal, role, lang;
+  bool hidden = false;
+
+  explicit WalkAttrs(const Node* n) {
+    unsigned seen = 0;
+    const auto take = [&seen](unsigned bit, std::string_view& slot, std::string_view value) {
+      if (seen & bit) return;
+      seen |= bit;
+      slot = value;
+    };
+    for (const html::Attribute& a : n->attrs()) {
+      const std::string_view k = a.key;
+      switch (k.size()) {
+        case 2: if (k == "id") take(1, id, a.value); break;
+        case 4:
+          if (k == "role") take(2, role, a.value);
+          else if (k == "lang") take(4, lang, a.value);
+          break;
+        case 5:
+          if (k == "class") take(8, cls, a.value);
+          else if (k == "style") take(16, style, a.value);
+          break;
+        case 6: if (k == "hidden") hidden = true; break;
+        case 10: if (k == "aria-modal") take(32, ariaModal, a.value); break;
+        case 11: if (k == "aria-hidden") take(64, ariaHidden, a.value); break;
+        default: break;
+      }
+    }
+  }
+};
+
+// One of the words of a class-and-id classifier occurs in "class name, space, id". No word
+// holds white space, so none spans the joining space or a collapsed run: the class and the
+// id are scanned apart, as they are, with no string built.
+bool classOrIdHasWord(const WalkAttrs& a, bool (*words)(std::string_view)) {
+  return words(a.cls) || words(a.id);
 }
 
 // Divider of the score share that the ancestor `level` levels up receives (0 is the parent).
@@ -191,20 +231,20 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     if (deadlinePassed()) return {};
     if (w.insideNoNameSubtree && node == w.noNameEnd) w.insideNoNameSubtree = false;
 
-    if (node->is(Tag::Html)) articleLang = std::string(node->attr("lang"));
+    const WalkAttrs attrs(node);
+    if (node->is(Tag::Html)) articleLang = std::string(attrs.lang);
 
-    if (!isProbablyVisible(node)) {
+    if (!isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) {
       logNode(passLog, "removing hidden element", node);
       node = removeAndGetNext(node);
       continue;
     }
-    if (node->attr("aria-modal") == "true" && node->attr("role") == "dialog") {
+    if (attrs.ariaModal == "true" && attrs.role == "dialog") {
       logNode(passLog, "removing modal dialog", node);
       node = removeAndGetNext(node);
       continue;
     }
-    std::string match = sel::matchString(node);
-    if (articleByline.empty() && isValidByline(node, match) && takeByline(*this, w, node)) {
+    if (articleByline.empty() && isValidByline(node, attrs.cls, attrs.id) && takeByline(*this, w, node)) {
       logNode(passLog, "removing byline", node);
       node = removeAndGetNext(node);
       continue;
@@ -217,14 +257,14 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
       continue;
     }
     if (flagStripUnlikelys) {
-      if (!node->is(Tag::Body) && !node->is(Tag::A) && patterns::IsUnlikelyCandidates(match) &&
-          !patterns::MaybeItsACandidate(match) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
+      if (!node->is(Tag::Body) && !node->is(Tag::A) && classOrIdHasWord(attrs, patterns::IsUnlikelyCandidates) &&
+          !classOrIdHasWord(attrs, patterns::MaybeItsACandidate) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
           !sel::hasAncestorTag(node, Tag::Code, 4)) {
         logNode(passLog, "removing unlikely candidate", node);
         node = removeAndGetNext(node);
         continue;
       }
-      if (isRemovableRole(node->attr("role"))) {
+      if (isRemovableRole(attrs.role)) {
         logNode(passLog, "removing content due to role", node);
         node = removeAndGetNext(node);
         continue;
@@ -262,19 +302,23 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   // All counts come from one walk: scored elements may nest deeply. The same walk measures
   // every ancestor that may become a candidate, whose link densities step 4 needs (scoring
   // only sets attributes, so the text stays as measured).
-  std::unordered_set<const Node*> toMeasure(w.toScore.begin(), w.toScore.end());
+  NodeIndex toMeasure(w.toScore.size() * 2);
+  for (Node* el : w.toScore) toMeasure.add(el);
   for (Node* el : w.toScore) {
     Node* anc = el->parent;
-    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.insert(anc);
+    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.add(anc);
   }
-  const auto measures = measureSubtrees(root, toMeasure);
+  const std::vector<SubtreeMeasure> measures = measureSubtrees(root, toMeasure);
+  const auto measureOf = [&](const Node* n) -> const SubtreeMeasure* {
+    const uint32_t k = toMeasure.find(n);
+    return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
+  };
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
     if (!el->parent || !el->parent->isElement()) continue;
-    auto measured = measures.find(el);
-    charsAndCommas cc = measured != measures.end() ? charsAndCommas{measured->second.chars, measured->second.commas}
-                                                 : countCharsAndCommas(el);
+    const SubtreeMeasure* measured = measureOf(el);
+    charsAndCommas cc = measured ? charsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
@@ -293,8 +337,8 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   scored.reserve(candidates.size());
   for (Node* c : candidates) {
     if (deadlinePassed()) return {};
-    auto measured = measures.find(c);
-    double linkDensity = measured != measures.end() ? measured->second.linkDensity : getLinkDensity(c);
+    const SubtreeMeasure* measured = measureOf(c);
+    double linkDensity = measured ? measured->linkDensity : getLinkDensity(c);
     setContentScore(c, getContentScore(c) * (1 - linkDensity));
     double s = getContentScore(c);
     if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});

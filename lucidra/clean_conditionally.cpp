@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lucidra/inspect_node.h"
+#include "lucidra/node_index.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
@@ -62,25 +62,11 @@ struct Measures {
   std::string_view lastText;
 };
 
-// A stretch of text as a character counter sees it: its count alone, and whether
-// whitespace lies before its first or after its last counted character.
-struct Seg {
-  int64_t total = 0;
-  bool seen = false;
-  bool lead = false;
-  bool trail = false;
-};
-
-// Counts a stretch after what the counter has seen so far.
-void addSeg(charCounter& c, bool* lead, const Seg& s) {
+// Counts a stretch after what the counter has seen so far; `lead` (may be null) is set when
+// the stretch puts whitespace before the counter's first counted character.
+void addSeg(charCounter& c, bool* lead, const TextSeg& s) {
   if (lead && !c.seenNonSpace && s.lead) *lead = true;
-  if (!s.seen) {
-    if (s.lead) c.lastCharWasSpace = true;
-    return;
-  }
-  c.Total += s.total + (((c.lastCharWasSpace || s.lead) && c.seenNonSpace) ? 1 : 0);
-  c.seenNonSpace = true;
-  c.lastCharWasSpace = s.trail;
+  c.add(s);
 }
 
 // Continues a counter whose flags the entered element cleared.
@@ -95,7 +81,7 @@ void addAfterClear(charCounter& c, const charCounter& inner) {
 // the enclosing walk adds these instead of walking the subtree again: nested candidates
 // then cost one walk in all instead of one walk each.
 struct KeptSummary {
-  Seg chars;
+  TextSeg chars;
   int64_t commas = 0;
   std::string_view lastText;
   int64_t paragraphs = 0, images = 0, listItems = 0, inputs = 0, embeds = 0;
@@ -104,7 +90,30 @@ struct KeptSummary {
   charCounter textish, list, heading;
 };
 
-using KeptMemo = std::unordered_map<const Node*, KeptSummary>;
+// The kept candidates whose summaries no enclosing candidate has taken yet.
+class KeptMemo {
+ public:
+  void keep(const Node* n, KeptSummary s) {
+    const uint32_t k = index_.add(n);
+    if (k == entries_.size()) entries_.push_back({std::move(s), true});
+    else entries_[k] = {std::move(s), true};
+  }
+  // The node's summary, handed over once: null when there is none (any more).
+  const KeptSummary* take(const Node* n) {
+    const uint32_t k = index_.find(n);
+    if (k == NodeIndex::npos || !entries_[k].live) return nullptr;
+    entries_[k].live = false;
+    return &entries_[k].summary;
+  }
+
+ private:
+  struct Entry {
+    KeptSummary summary;
+    bool live = false;
+  };
+  NodeIndex index_;
+  std::vector<Entry> entries_;
+};
 
 KeptSummary summarize(const Measures& m, bool listCandidate) {
   KeptSummary s;
@@ -176,9 +185,9 @@ class MeasureWalk {
   bool reuse(Node* el) {
     if (!memo_ || el->tag != tag_) return false;
     if (heading_ || link_ >= 0 || (list_ && !listCandidate_)) return false;
-    auto it = memo_->find(el);
-    if (it == memo_->end()) return false;
-    const KeptSummary& s = it->second;
+    const KeptSummary* taken = memo_->take(el);
+    if (!taken) return false;
+    const KeptSummary& s = *taken;
     addSeg(m_.chars, &m_.charsLead, s.chars);
     m_.commas += s.commas;
     if (!s.lastText.empty()) m_.lastText = s.lastText;
@@ -195,8 +204,7 @@ class MeasureWalk {
     addAfterClear(m_.list, s.list);
     if (listCandidate_) addAfterClear(m_.listEntered, s.list);
     addAfterClear(m_.heading, s.heading);
-    // An enclosing candidate that stays carries this one inside its own summary.
-    memo_->erase(it);
+    // Taken: an enclosing candidate that stays carries this one inside its own summary.
     return true;
   }
 
@@ -246,22 +254,18 @@ class MeasureWalk {
     frames_.pop_back();
   }
 
+  // The text is decoded once; every active counter takes its segment.
   void feed(std::string_view text) {
-    int64_t before = m_.chars.Total;
-    charCounter* link = link_ >= 0 ? &frames_[static_cast<size_t>(link_)].linkCounter : nullptr;
-    for (size_t i = 0; i < text.size();) {
-      char32_t c = decodeRune(text, i);
-      if (!m_.chars.seenNonSpace && isUnicodeSpace(c)) m_.charsLead = true;
-      m_.chars.Count(c);
-      if (isComma(c)) ++m_.commas;
-      if (textish_) m_.textish.Count(c);
-      m_.textishEntered.Count(c);
-      if (list_) m_.list.Count(c);
-      if (listCandidate_) m_.listEntered.Count(c);
-      if (heading_) m_.heading.Count(c);
-      if (link) link->Count(c);
-    }
-    if (m_.chars.Total > before) m_.lastText = text;
+    const TextSeg s = measureText(text, m_.commas);
+    if (!s.seen && !s.lead) return;  // empty: no counter changes
+    addSeg(m_.chars, &m_.charsLead, s);
+    if (textish_) m_.textish.add(s);
+    m_.textishEntered.add(s);
+    if (list_) m_.list.add(s);
+    if (listCandidate_) m_.listEntered.add(s);
+    if (heading_) m_.heading.add(s);
+    if (link_ >= 0) frames_[static_cast<size_t>(link_)].linkCounter.add(s);
+    if (s.seen) m_.lastText = text;
   }
 
   Parser& p_;
@@ -290,29 +294,24 @@ std::vector<Candidate> collectCandidates(Parser& p, Node* root, Tag tag) {
     if (a->is(Tag::Table) && p.isLucidraDataTable(a)) ++markedAbove;
 
   std::vector<Candidate> out;
-  std::vector<bool> openMarked;  // per open element below the root: a marked table
+  // Marked tables open around the current node: counted on the way into a table's subtree
+  // and again on the way out (the marks do not change during the walk).
   int marked = markedAbove;
+  const auto isMarked = [&p](Node* e) { return e->is(Tag::Table) && p.isLucidraDataTable(e); };
   Node* n = root->firstChild;
   while (n) {
-    bool descend = false;
     if (n->isElement()) {
       if (n->is(tag)) out.push_back({n, marked > 0});
-      bool isMarked = n->is(Tag::Table) && p.isLucidraDataTable(n);
       if (n->firstChild) {
-        openMarked.push_back(isMarked);
-        if (isMarked) ++marked;
-        descend = true;
+        if (isMarked(n)) ++marked;
+        n = n->firstChild;
+        continue;
       }
-    }
-    if (descend) {
-      n = n->firstChild;
-      continue;
     }
     while (!n->nextSibling) {
       n = n->parent;
       if (!n || n == root) return out;
-      if (openMarked.back()) --marked;
-      openMarked.pop_back();
+      if (isMarked(n)) --marked;
     }
     n = n->nextSibling;
   }
@@ -343,7 +342,7 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
   Measures m;
   if (!MeasureWalk(p, m, tag, memo).run(e)) return Verdict::Stopped;
   auto keep = [&] {
-    if (memo) memo->emplace(e, summarize(m, tag == Tag::Ul || tag == Tag::Ol));
+    if (memo) memo->keep(e, summarize(m, tag == Tag::Ul || tag == Tag::Ol));
     return Verdict::Keep;
   };
   if (m.videoSeen) return keep();

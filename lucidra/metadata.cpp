@@ -173,4 +173,9 @@ bool Parser::isValidByline(Node* n, std::string_view matchString) {
          patterns::IsByline(matchString);
 }
 
+bool Parser::isValidByline(Node* n, std::string_view cls, std::string_view id) {
+  return n->attr("rel") == "author" || n->attr("itemprop").find("author") != std::string_view::npos ||
+         patterns::IsByline(cls) || patterns::IsByline(id);
+}
+
 }  // namespace lucidra

@@ -91,6 +91,9 @@ class Parser {
   std::string getArticleTitle();
   std::string getArticleFavicon();
   bool isValidByline(Node* n, std::string_view matchString);
+  // The same with the class and the id apart: no byline word holds white space, so none
+  // spans the space that joins them in the match string, nor is changed by its collapsing.
+  bool isValidByline(Node* n, std::string_view cls, std::string_view id);
   bool headerDuplicatesTitle(Node* n);
 
   // ---- node scoring ----
@@ -101,6 +104,9 @@ class Parser {
   bool hasContentScore(Node* n);
   double getLinkDensity(Node* n);
   bool isProbablyVisible(Node* n);
+  // The same from the element's "style", whether it has "hidden", its "aria-hidden" and its
+  // "class" (for a caller that has read them already).
+  bool isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden, std::string_view cls);
   std::string getInnerText(Node* n, bool normalize);
   bool isWhitespace(Node* n);
   bool isPhrasingContent(Node* n, bool deep);

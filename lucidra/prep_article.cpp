@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lucidra/inspect_node.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
@@ -97,7 +101,20 @@ void cleanTags(Parser& p, Node* root, std::initializer_list<Tag> tags) {
 // does: of its letters only 's' has a case-fold partner outside ASCII (U+017F), so the
 // cheap test can skip the pattern for the many class lists that cannot match.
 bool mayNameSharing(std::string_view s) {
-  for (size_t i = 0; i + 4 <= s.size(); ++i)
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen positions at a time: the four letters from four overlapping loads.
+  const __m128i lower = _mm_set1_epi8(0x20);
+  const auto at = [&](size_t k, char c) {
+    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k)), lower);
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+  };
+  for (; i + 19 <= s.size(); i += 16) {
+    const __m128i hit = _mm_and_si128(_mm_and_si128(at(i, 'h'), at(i + 1, 'a')), _mm_and_si128(at(i + 2, 'r'), at(i + 3, 'e')));
+    if (_mm_movemask_epi8(hit) != 0) return true;
+  }
+#endif
+  for (; i + 4 <= s.size(); ++i)
     if ((s[i] | 0x20) == 'h' && (s[i + 1] | 0x20) == 'a' && (s[i + 2] | 0x20) == 'r' && (s[i + 3] | 0x20) == 'e')
       return true;
   return false;
@@ -109,11 +126,13 @@ void removeShareElements(Parser& p, Node* root) {
   Node* n = root->firstChild;
   while (n) {
     if (n->isElement()) {
-      std::string s(n->attr("class"));
-      s.push_back(' ');
-      s.append(n->attr("id"));
-      if (s.size() > 1 && mayNameSharing(s) && re2::RE2::PartialMatch(s, pats.share) &&
-          sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
+      // Read as "class, space, id": a match cannot span the space (nor does the space make
+      // a word boundary the ends of the two texts lack), so the two are tested apart.
+      const std::string_view cls = n->attr("class"), id = n->attr("id");
+      const auto names = [&pats](std::string_view s) {
+        return mayNameSharing(s) && re2::RE2::PartialMatch(s, pats.share);
+      };
+      if ((names(cls) || names(id)) && sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
         if (p.Logger.enabled(Level::Debug)) p.Logger.debug("removing share element", {{"node", lazyNode(n)}});
         Node* next = html::nextSkippingChildren(n, root);
         html::detach(n);

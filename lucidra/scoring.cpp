@@ -49,7 +49,8 @@ int weightOf(std::string_view text) {
 
 int Parser::getClassWeight(Node* n) {
   if (!flagWeightClasses) return 0;
-  return weightOf(getClassName(n)) + weightOf(getId(n));
+  std::string scratch;
+  return weightOf(classNameView(n, scratch)) + weightOf(getId(n));
 }
 
 void Parser::initializeNode(Node* n) { setContentScore(n, getClassWeight(n) + tagBaseScore(n->tag)); }
@@ -57,13 +58,16 @@ void Parser::initializeNode(Node* n) { setContentScore(n, getClassWeight(n) + ta
 void Parser::setContentScore(Node* n, double score) {
   // Fixed notation, four decimals, correctly rounded (an exact half to even), "." as the
   // point whatever the locale: what std::to_chars produces.
-  char buf[400];  // room for the largest finite double in fixed notation
-  auto res = std::to_chars(buf, buf + sizeof buf, score, std::chars_format::fixed, 4);
-  n->setAttr(kScoreAttr, std::string_view(buf, res.ptr - buf));
+  char buf[kFixed4Room];
+  n->setAttr(kScoreAttr, std::string_view(buf, formatFixed4(score, buf)));
 }
 
 double Parser::getContentScore(Node* n) {
-  std::string_view text = trimSpace(n->attr(kScoreAttr));
+  std::string_view raw = n->attr(kScoreAttr);
+  // Scores this engine wrote read back directly; anything else (a page's own attribute)
+  // takes the general path.
+  if (double value = 0; parseFixed4(raw, value)) return value;
+  std::string_view text = trimSpace(raw);
   if (text.empty()) return 0;
   // A leading "+" is a valid sign of a number, which from_chars does not take.
   if (text[0] == '+' && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
@@ -93,13 +97,10 @@ double Parser::getLinkDensity(Node* n) {
   const Node* c = n;
   while (c) {
     if (c->isText()) {
-      std::string_view text = c->data();
-      charCounter* inner = anchors.empty() ? nullptr : &anchors.back().counter;
-      for (size_t i = 0; i < text.size();) {
-        char32_t r = decodeRune(text, i);
-        total.Count(r);
-        if (inner) inner->Count(r);
-      }
+      int64_t commas = 0;
+      const TextSeg seg = measureText(c->data(), commas);
+      total.add(seg);
+      if (!anchors.empty()) anchors.back().counter.add(seg);
     } else if (c->is(Tag::A)) {
       anchors.push_back({c, charCounter{}, getLinkDensityCoefficient(c)});
     }
@@ -130,15 +131,35 @@ double Parser::getLinkDensity(Node* n) {
 // ---------------------------------------------------------------------------------------------
 // Visibility and text
 
+namespace {
+
+// The word occurs in the text in some ASCII case.
+bool containsASCIICaseless(std::string_view text, std::string_view lowerWord) {
+  if (text.size() < lowerWord.size()) return false;
+  for (size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < lowerWord.size() && (static_cast<unsigned char>(text[i + k]) | 0x20) == lowerWord[k]) ++k;
+    if (k == lowerWord.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Parser::isProbablyVisible(Node* n) {
+  return isProbablyVisible(n->attr("style"), n->hasAttr("hidden"), n->attr("aria-hidden"), n->attr("class"));
+}
+
+bool Parser::isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden,
+                               std::string_view cls) {
   const patterns::Patterns& p = patterns::compiled();
-  std::string_view style = n->attr("style");
-  if (!style.empty() && (re2::RE2::PartialMatch(style, p.displayNone) ||
-                         re2::RE2::PartialMatch(style, p.visibilityHidden)))
+  // Every match of the two style patterns holds "none" or "hidden" in some ASCII case (none of
+  // their letters has a case partner outside ASCII), so most styles skip the patterns.
+  if (!style.empty() && ((containsASCIICaseless(style, "none") && re2::RE2::PartialMatch(style, p.displayNone)) ||
+                         (containsASCIICaseless(style, "hidden") && re2::RE2::PartialMatch(style, p.visibilityHidden))))
     return false;
-  if (n->hasAttr("hidden")) return false;
-  if (n->attr("aria-hidden") == "true" && n->attr("class").find("fallback-image") == std::string_view::npos)
-    return false;
+  if (hidden) return false;
+  if (ariaHidden == "true" && cls.find("fallback-image") == std::string_view::npos) return false;
   return true;
 }
 

@@ -4,54 +4,6 @@
 
 namespace lucidra::sel {
 
-namespace {
-
-// Appends the value trimmed, every inner whitespace run collapsed to one space.
-void appendCollapsed(std::string_view raw, std::string& out) {
-  // Most values are already collapsed: plain ASCII words with single spaces between them.
-  bool collapsed = true;
-  for (size_t i = 0; i < raw.size() && collapsed; ++i) {
-    const unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (c > ' ' && c < 0x80) continue;
-    collapsed = c == ' ' && i > 0 && i + 1 < raw.size() && raw[i + 1] != ' ';
-  }
-  if (collapsed) {
-    out.append(raw);
-    return;
-  }
-  std::string_view s = trimSpace(raw);
-  // Class lists are read for every element on every pass; most are plain ASCII, whose only
-  // white space is ASCII's, so they are collapsed word by word without decoding.
-  bool ascii = true;
-  for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    const auto space = [&](size_t k) { return isUnicodeSpace(static_cast<unsigned char>(s[k])); };
-    for (size_t i = 0; i < s.size();) {
-      size_t end = i;
-      while (end < s.size() && !space(end)) ++end;
-      out.append(s.substr(i, end - i));
-      if (end == s.size()) break;
-      out.push_back(' ');  // s is trimmed: a word follows the run
-      for (i = end; space(i);) ++i;
-    }
-    return;
-  }
-  bool inSpace = false;
-  for (size_t i = 0; i < s.size();) {
-    size_t start = i;
-    char32_t c = decodeRune(s, i);
-    if (isUnicodeSpace(c)) {
-      inSpace = true;
-      continue;
-    }
-    if (inSpace) out.push_back(' ');
-    inSpace = false;
-    out.append(s.substr(start, i - start));
-  }
-}
-
-}  // namespace
-
 std::string className(const Node* n) {
   std::string out;
   appendCollapsed(n->attr("class"), out);

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
+#include "lucidra/node_index.h"
 #include "platform/html/dom.h"
 
 namespace lucidra {
@@ -18,10 +18,11 @@ struct SubtreeMeasure {
   int64_t chars = 0;         // as countCharsAndCommas
   int64_t commas = 0;        // as countCharsAndCommas
   double linkDensity = 0;    // as Parser::getLinkDensity
+  bool measured = false;     // the element lies in the walked subtree
 };
 
-// Measures of every element of `wanted` that lies in root's subtree (root included).
-std::unordered_map<const platform::html::Node*, SubtreeMeasure> measureSubtrees(
-    const platform::html::Node* root, const std::unordered_set<const platform::html::Node*>& wanted);
+// Measures of the elements of `wanted` (entry k for the node numbered k); those that lie in
+// root's subtree (root included) are measured, the others keep measured == false.
+std::vector<SubtreeMeasure> measureSubtrees(const platform::html::Node* root, const NodeIndex& wanted);
 
 }  // namespace lucidra

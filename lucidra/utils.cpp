@@ -2,6 +2,10 @@
 #include "lucidra/utils.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,21 +92,166 @@ std::string_view trimSpace(std::string_view s) {
 }
 
 void charCounter::CountText(std::string_view text) {
-  for (size_t i = 0; i < text.size();) Count(decodeRune(text, i));
+  int64_t commas = 0;
+  add(measureText(text, commas));
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Bits set in a byte (the baseline instruction set has no popcount instruction, and the
+// library's fallback is a call).
+constexpr std::array<uint8_t, 256> kBitsInByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
+inline int bits16(unsigned m) { return kBitsInByte[m & 0xFF] + kBitsInByte[(m >> 8) & 0xFF]; }
+#endif
+
+}  // namespace
+
+TextSeg measureText(std::string_view text, int64_t& commas) {
+  TextSeg s;
+  bool pending = false;  // whitespace since the last counted character (once one was seen)
+  const size_t n = text.size();
+  size_t i = 0;
+  const auto rune = [&] {
+    char32_t c = decodeRune(text, i);
+    if (isUnicodeSpace(c)) {
+      if (s.seen) pending = true;
+      else s.lead = true;
+      return;
+    }
+    if (isComma(c)) ++commas;
+    s.total += (s.seen && pending) ? 2 : 1;
+    s.seen = true;
+    pending = false;
+  };
+#if defined(__SSE2__)
+  const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
+  const __m128i comma = _mm_set1_epi8(',');
+  // `len` ASCII bytes (at most sixteen) at the low end of v; the bytes above them are ignored.
+  const auto block = [&](__m128i v, int len) {
+    const unsigned valid = len == 16 ? 0xFFFFu : (1u << len) - 1;
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
+    const unsigned spaces =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & valid;
+    const unsigned others = ~spaces & valid;
+    commas += bits16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid);
+    if (others == 0) {
+      if (s.seen) pending = true;
+      else s.lead = true;
+      return;
+    }
+    // A counted character right after whitespace counts twice unless it is the first one.
+    unsigned afterSpace = others & ((spaces << 1) | (pending ? 1u : 0u));
+    if (!s.seen) {
+      const int first = std::countr_zero(others);
+      if (first > 0) s.lead = true;
+      afterSpace &= ~((2u << first) - 1);
+    }
+    s.total += bits16(others) + bits16(afterSpace);
+    s.seen = true;
+    pending = 31 - std::countl_zero(others) < len - 1;  // whitespace after the last counted one
+  };
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(v) != 0) {
+      // Not all ASCII: these bytes (and the tail of a code point crossing the end) one code
+      // point at a time.
+      for (const size_t end = i + 16; i < end;) rune();
+      continue;
+    }
+    block(v, 16);
+    i += 16;
+  }
+  // The short rest (most texts between tags are a line break and some indentation) as one
+  // more block, copied out so nothing past the text is read.
+  if (n - i >= 4) {
+    alignas(16) char rest[16] = {};
+    const int len = static_cast<int>(n - i);
+    std::memcpy(rest, text.data() + i, static_cast<size_t>(len));
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
+    if (_mm_movemask_epi8(v) == 0) {
+      block(v, len);
+      i = n;
+    }
+  }
+#endif
+  while (i < n) rune();
+  s.trail = s.seen ? pending : s.lead;
+  return s;
+}
+
+size_t formatFixed4(double x, char* out) {
+  const double a = std::fabs(x);
+  if (!(a < 1e14)) {  // large or not finite: the library's general path
+    auto res = std::to_chars(out, out + kFixed4Room, x, std::chars_format::fixed, 4);
+    return static_cast<size_t>(res.ptr - out);
+  }
+  // a = m * 2^-shift exactly, m below 2^53; a below 2^47 makes shift at least 6. Then
+  // a * 10^4 = m * 10^4 / 2^shift, whose integer part and remainder are exact in 128 bits.
+  int exp = 0;
+  const double frac = std::frexp(a, &exp);
+  const auto m = static_cast<uint64_t>(std::ldexp(frac, 53));
+  const int shift = 53 - exp;
+  uint64_t q = 0;  // a * 10^4, rounded
+  if (m != 0 && shift <= 67) {  // beyond that m * 10^4 < 2^67 is under half a unit: q is 0
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * 10000u;
+    q = static_cast<uint64_t>(p >> shift);
+    const unsigned __int128 rem = p - (static_cast<unsigned __int128>(q) << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rem > half || (rem == half && (q & 1))) ++q;
+  }
+  char* o = out;
+  if (std::signbit(x)) *o++ = '-';
+  char digits[24];
+  int nd = 0;
+  uint64_t whole = q / 10000;
+  do {
+    digits[nd++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (nd > 0) *o++ = digits[--nd];
+  *o++ = '.';
+  const auto part = static_cast<unsigned>(q % 10000);
+  *o++ = static_cast<char>('0' + part / 1000);
+  *o++ = static_cast<char>('0' + part / 100 % 10);
+  *o++ = static_cast<char>('0' + part / 10 % 10);
+  *o++ = static_cast<char>('0' + part % 10);
+  return static_cast<size_t>(o - out);
+}
+
+bool parseFixed4(std::string_view text, double& x) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  uint64_t q = 0;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    q = q * 10 + static_cast<uint64_t>(text[i++] - '0');
+    ++digits;
+  }
+  if (digits == 0 || i + 5 != text.size() || text[i] != '.') return false;
+  for (++i; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    q = q * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  if (digits + 4 > 15) return false;
+  // q is below 10^15 < 2^53 and so is 10^4: the division is exact up to one correct
+  // rounding, the nearest double to the decimal value.
+  const double v = static_cast<double>(q) / 10000.0;
+  x = negative ? -v : v;
+  return true;
 }
 
 charsAndCommas countCharsAndCommas(const Node* n) {
   charCounter counter;
   charsAndCommas out;
-  for (const Node* c = n; c; c = nextInTree(c, n)) {
-    if (!c->isText()) continue;
-    std::string_view text = c->data();
-    for (size_t i = 0; i < text.size();) {
-      char32_t r = decodeRune(text, i);
-      counter.Count(r);
-      if (isComma(r)) ++out.commas;
-    }
-  }
+  for (const Node* c = n; c; c = nextInTree(c, n))
+    if (c->isText()) counter.add(measureText(c->data(), out.commas));
   out.chars = counter.Total;
   return out;
 }
@@ -139,22 +288,65 @@ double getLinkDensityCoefficient(const Node* a) {
   return (href.size() > 1 && href[0] == '#') ? 0.3 : 1.0;
 }
 
-std::string getClassName(const Node* n) {
-  std::string_view raw = trimSpace(n->attr("class"));
-  std::string out;
-  out.reserve(raw.size());
+bool isCollapsedASCII(std::string_view s) {
+  if (s.empty()) return true;
+  if (s.front() == ' ' || s.back() == ' ') return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c > ' ' && c < 0x80) continue;
+    if (c != ' ' || s[i + 1] == ' ') return false;  // s[i + 1] exists: s ends in a non-space
+  }
+  return true;
+}
+
+void appendCollapsed(std::string_view raw, std::string& out) {
+  if (isCollapsedASCII(raw)) {
+    out.append(raw);
+    return;
+  }
+  std::string_view s = trimSpace(raw);
+  // Most class lists are plain ASCII, whose only white space is ASCII's: collapsed word by
+  // word without decoding.
+  bool ascii = true;
+  for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    const auto space = [&](size_t k) { return isUnicodeSpace(static_cast<unsigned char>(s[k])); };
+    for (size_t i = 0; i < s.size();) {
+      size_t end = i;
+      while (end < s.size() && !space(end)) ++end;
+      out.append(s.substr(i, end - i));
+      if (end == s.size()) break;
+      out.push_back(' ');  // s is trimmed: a word follows the run
+      for (i = end; space(i);) ++i;
+    }
+    return;
+  }
   bool inSpace = false;
-  for (size_t i = 0; i < raw.size();) {
+  for (size_t i = 0; i < s.size();) {
     size_t start = i;
-    if (isUnicodeSpace(decodeRune(raw, i))) {
+    char32_t c = decodeRune(s, i);
+    if (isUnicodeSpace(c)) {
       inSpace = true;
       continue;
     }
     if (inSpace) out.push_back(' ');
     inSpace = false;
-    out.append(raw.data() + start, i - start);
+    out.append(s.substr(start, i - start));
   }
+}
+
+std::string getClassName(const Node* n) {
+  std::string out;
+  appendCollapsed(n->attr("class"), out);
   return out;
+}
+
+std::string_view classNameView(const Node* n, std::string& scratch) {
+  std::string_view raw = n->attr("class");
+  if (isCollapsedASCII(raw)) return raw;
+  scratch.clear();
+  appendCollapsed(raw, scratch);
+  return scratch;
 }
 
 std::string_view getId(const Node* n) { return trimSpace(n->attr("id")); }

@@ -15,25 +15,17 @@ constexpr size_t kChunkSize = 64 * 1024;
 Arena::Arena() = default;
 Arena::~Arena() = default;
 
-void* Arena::allocate(size_t size, size_t align) {
-  size_t pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
-  if (cur_ == nullptr || pad + size > left_) {
-    // Large requests get a chunk of their own so the current chunk keeps its free space.
-    size_t chunk = size + align > kChunkSize / 4 ? size + align : kChunkSize;
-    chunks_.emplace_back(new char[chunk]);
-    allocated_ += chunk;
-    char* base = chunks_.back().get();
-    if (chunk != kChunkSize) {
-      size_t p = (align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1);
-      return base + p;
-    }
-    cur_ = base;
-    left_ = chunk;
-    pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
-  }
-  char* p = cur_ + pad;
+void* Arena::allocateInNewChunk(size_t size, size_t align) {
+  // Large requests get a chunk of their own so the current chunk keeps its free space.
+  const size_t chunk = size + align > kChunkSize / 4 ? size + align : kChunkSize;
+  chunks_.emplace_back(new char[chunk]);
+  allocated_ += chunk;
+  char* base = chunks_.back().get();
+  const size_t pad = (align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1);
+  if (chunk != kChunkSize) return base + pad;
+  char* p = base + pad;
   cur_ = p + size;
-  left_ -= pad + size;
+  left_ = chunk - (pad + size);
   return p;
 }
 
@@ -326,35 +318,44 @@ size_t countElements(const Node* n) {
 namespace {
 // `shareStrings`: names, texts and attribute values stay where the source keeps them.
 Node* copyNode(const Node* src, Arena& into, bool shareStrings) {
-  Node* n = into.newNode(src->kind);
+  // As Arena::newNode, inline: a copy is made for every node of the page on every pass.
+  Node* n = new (into.allocate(sizeof(Node), alignof(Node))) Node();
+  n->kind = src->kind;
+  n->arena = &into;
   n->tag = src->tag;
   n->ns = Namespace::HTML;
   // Interned tag names are static; everything else is copied into the new arena.
   const bool interned = src->kind == NodeKind::Element && src->tag != Tag::Other;
   n->data_ = (interned || shareStrings) ? src->data_ : into.copy(src->data_);
-  if (src->nattrs_) {
-    n->reserveAttrs(src->nattrs_);
-    for (uint32_t i = 0; i < src->nattrs_; ++i) {
+  if (const uint32_t count = src->nattrs_) {
+    // The capacity reserveAttrs would choose, allocated once.
+    uint32_t cap = 4;
+    while (cap < count) cap *= 2;
+    auto* attrs = static_cast<Attribute*>(into.allocate(sizeof(Attribute) * cap, alignof(Attribute)));
+    for (uint32_t i = 0; i < count; ++i) {
       const Attribute& a = src->attrs_[i];
-      if (shareStrings) new (&n->attrs_[i]) Attribute{a.key, a.value, a.ns};
-      else new (&n->attrs_[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
+      if (shareStrings) new (&attrs[i]) Attribute{a.key, a.value, a.ns};
+      else new (&attrs[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
     }
-    n->nattrs_ = src->nattrs_;
+    n->attrs_ = attrs;
+    n->attrCap_ = cap;
+    n->nattrs_ = count;
   }
   return n;
 }
 
 Node* copyTree(const Node* src, Arena& into, bool shareStrings) {
-  const auto copyOne = [&](const Node* s) { return copyNode(s, into, shareStrings); };
-  Node* root = copyOne(src);
-  // Walk the source in document order, keeping the copy's current parent in step.
+  Node* root = copyNode(src, into, shareStrings);
+  // Walk the source in document order, keeping the copy's current node in step. Each copy
+  // is linked in as the last child of its parent directly (it is new: nothing to detach).
   const Node* s = src;
   Node* d = root;
   while (true) {
     if (s->firstChild) {
       s = s->firstChild;
-      Node* c = copyOne(s);
-      appendChild(d, c);
+      Node* c = copyNode(s, into, shareStrings);
+      c->parent = d;
+      d->firstChild = d->lastChild = c;
       d = c;
       continue;
     }
@@ -364,8 +365,11 @@ Node* copyTree(const Node* src, Arena& into, bool shareStrings) {
     }
     if (s == src) break;
     s = s->nextSibling;
-    Node* c = copyOne(s);
-    appendChild(d->parent, c);
+    Node* c = copyNode(s, into, shareStrings);
+    c->parent = d->parent;
+    c->prevSibling = d;
+    d->nextSibling = c;
+    d->parent->lastChild = c;
     d = c;
   }
   return root;

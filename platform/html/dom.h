@@ -32,7 +32,15 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  void* allocate(size_t size, size_t align);
+  void* allocate(size_t size, size_t align) {
+    // The common case inline: room left in the current chunk.
+    const size_t pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
+    if (cur_ == nullptr || pad + size > left_) return allocateInNewChunk(size, align);
+    char* p = cur_ + pad;
+    cur_ = p + size;
+    left_ -= pad + size;
+    return p;
+  }
   std::string_view copy(std::string_view s);
   Node* newNode(NodeKind kind);
 
@@ -47,6 +55,7 @@ class Arena {
 
  private:
   struct Chunk;
+  void* allocateInNewChunk(size_t size, size_t align);
   std::vector<std::unique_ptr<char[]>> chunks_;
   char* cur_ = nullptr;
   size_t left_ = 0;

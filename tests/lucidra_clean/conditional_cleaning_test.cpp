@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
              "<table id=a data-lucidra-table=true><tr><td><a href=/x>all links here</a></td></tr></table>", "a", ""},
         Case{"DivInsideMarkedTableStays", Tag::Div,
              "<table data-lucidra-table=true><tr><td><div id=a><a href=/x>x</a></div></td></tr></table>", "a", ""},
+        // Leaving a marked table (and an unmarked one inside it) ends the protection.
+        Case{"ProtectionEndsWithTheMarkedTable", Tag::Div,
+             "<table data-lucidra-table=true><tr><td><table><tr><td><div id=a><a href=/x>x</a></div></td></tr>"
+             "</table><div id=b><a href=/x>x</a></div></td></tr></table><div id=c><a href=/x>x</a></div>",
+             "a b", "suspiciously short"},
         Case{"CodeThreeLevelsUpKeeps", Tag::Div,
              "<code><span><span><div id=a><a href=/x>x</a></div></span></span></code>", "a", ""},
         Case{"CodeFiveLevelsUpIsJudged", Tag::Div,

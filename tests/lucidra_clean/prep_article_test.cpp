@@ -149,10 +149,13 @@ TEST(PrepArticle, ShareElementsUnderMinTextLength) {
   Fragment f("<div id=s1 class=\"share-buttons\">Share this</div>"
              "<div id=s2 class=\"share-x\">" + words(499) + "<span id=s3 class=\"share-inner\">x</span></div>"
              "<div id=s6 class=\"share-y\">" + words(498) + "<span>x</span></div>"
-             "<div id=s4 class=\"post_share_box\">x</div><div id=s5 class=shared>x</div>");
+             "<div id=s4 class=\"post_share_box\">x</div><div id=s5 class=shared>x</div>"
+             // Long class lists, the word on and across sixteen-byte blocks; a share id.
+             "<div id=s7 class=\"aaaaaaaaaaaaa-SHARE\">x</div><div id=s8 class=\"aaaaaaaaaaaaaaaaaaaaa sharedaddyx\">x</div>"
+             "<div id=s9 class=\"aaaaaaaaaaaaaaaaaaaaaaaaa-hare\">x</div><div class=x id=\"page-social-share-wrapper\">x</div>");
   f.parser.flagCleanConditionally = false;
   f.parser.prepArticle(f.root());
-  EXPECT_EQ(f.ids(), "s2 s5");
+  EXPECT_EQ(f.ids(), "s2 s5 s8 s9");
 }
 
 TEST(PrepArticle, RemovesEmptyParagraphsAndStrayBreaks) {

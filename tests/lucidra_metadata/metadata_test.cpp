@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "lucidra/selection_helpers.h"
 #include "page.h"
 
 namespace lucidra {
@@ -178,6 +179,25 @@ TEST(Byline, Candidates) {
     Node* span = platform::html::firstElementByTag(page.doc.root, platform::html::Tag::Span);
     ASSERT_NE(span, nullptr);
     EXPECT_EQ(page.parser.isValidByline(span, c.match), c.want) << c.attrs << " | " << c.match;
+  }
+}
+
+// The walk asks with the class and the id apart instead of the match string: the answers
+// must agree wherever whitespace (ASCII or not) surrounds, joins or splits the words.
+TEST(Byline, ClassAndIdApartAgreeWithTheMatchString) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"byline", ""},          {"", "byline"},          {"by line", "x"},       {"  author\t", "  "},
+      {"a \xC2\xA0 byline", ""}, {"p-\nauthor", ""},      {"date\x0Bline", "x"}, {"written", "by"},
+      {"x", " dateline "},     {"AUTHOR", ""},          {"autho", "r"},         {"\xC2\x85writtenby", ""},
+  };
+  for (const auto& [cls, id] : cases) {
+    Page page("<html><body><span>a</span></body></html>");
+    Node* span = platform::html::firstElementByTag(page.doc.root, platform::html::Tag::Span);
+    ASSERT_NE(span, nullptr);
+    span->setAttr("class", cls);
+    span->setAttr("id", id);
+    EXPECT_EQ(page.parser.isValidByline(span, cls, id), page.parser.isValidByline(span, sel::matchString(span)))
+        << cls << " | " << id;
   }
 }
 

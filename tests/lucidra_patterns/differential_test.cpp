@@ -57,6 +57,24 @@ TEST(ScannerDifferential, ContainedWordsMatchAPlainSearch) {
   EXPECT_GT(accepted, 1000);  // the texts exercise both answers
 }
 
+// Long texts too, so that words fall on and across the sixteen-byte blocks of the quick
+// pair filter in front of the byline automaton.
+TEST(ScannerDifferential, BylineWordsMatchAPlainSearch) {
+  const std::vector<std::string> byline = {"byline", "author", "dateline", "writtenby", "p-author"};
+  std::mt19937 rng(5);
+  int accepted = 0;
+  for (int i = 0; i < 100000; ++i) {
+    std::string s = i % 2 ? randomText(rng, "bylinEAUTHORdatwrtp- x", 60)
+                          : randomPieces(rng, {"by", "LINE", "line", "au", "thor", "date", "writ", "ten", "By",
+                                               "p-", "AUTHOR", "x-y ", "  ", "l", "i", "t", "ut", "module"},
+                                         14);
+    bool expected = containsAnyFolded(s, byline);
+    ASSERT_EQ(IsByline(s), expected) << '"' << s << '"';
+    accepted += expected;
+  }
+  EXPECT_GT(accepted, 1000);
+}
+
 // The hidden-token rule as a regular-expression scan: a word with an optional non-line-feed
 // character on each side, leftmost first, resuming after each occurrence.
 bool hiddenTokenReference(std::string_view text) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "lucidra/parser.h"
 #include "lucidra/utils.h"
 #include "tests/lucidra_scoring/page_fixture.h"
@@ -43,6 +46,52 @@ TEST(CountCharsAndCommas, CountsAcrossTextNodes) {
     charsAndCommas got = countCharsAndCommas(t.div);
     EXPECT_EQ(got.chars, c.chars);
     EXPECT_EQ(got.commas, c.commas);
+  }
+}
+
+// The sixteen-byte path of measureText against feeding code points one at a time: texts
+// built from pieces that sit on and across the block edges (whitespace runs, commas, a
+// code point split between two blocks, stray bytes), each also continued after a prefix.
+TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
+  const std::string_view pieces[] = {"a", " ", "\t\n", ",", "word", "\u00a0", "\u3000", "\uff0c",
+                                     "\u00e9", "\xff", "                ", "abcdefghijklmnop"};
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(next() % 24);
+    for (int k = 0; k < count; ++k) text += pieces[next() % std::size(pieces)];
+    charCounter expected;
+    int64_t expectedCommas = 0;
+    bool expectedLead = false;
+    for (size_t i = 0; i < text.size();) {
+      char32_t c = decodeRune(text, i);
+      if (!expected.seenNonSpace && isUnicodeSpace(c)) expectedLead = true;
+      if (isComma(c)) ++expectedCommas;
+      expected.Count(c);
+    }
+    int64_t commas = 0;
+    const TextSeg seg = measureText(text, commas);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(seg.total, expected.Total);
+    EXPECT_EQ(seg.seen, expected.seenNonSpace);
+    EXPECT_EQ(seg.lead, expectedLead);
+    EXPECT_EQ(seg.trail, expected.lastCharWasSpace);
+    EXPECT_EQ(commas, expectedCommas);
+    // After a prefix that left the counter in each state, the segment continues it as the
+    // code points would.
+    for (std::string_view prefix : {"", " ", "x", "x "}) {
+      charCounter byRune, bySeg;
+      for (char c : prefix) {
+        byRune.Count(static_cast<unsigned char>(c));
+        bySeg.Count(static_cast<unsigned char>(c));
+      }
+      for (size_t i = 0; i < text.size();) byRune.Count(decodeRune(text, i));
+      bySeg.add(seg);
+      EXPECT_EQ(bySeg.Total, byRune.Total);
+      EXPECT_EQ(bySeg.lastCharWasSpace, byRune.lastCharWasSpace);
+      EXPECT_EQ(bySeg.seenNonSpace, byRune.seenNonSpace);
+    }
   }
 }
 

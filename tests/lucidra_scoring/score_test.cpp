@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
 #include "lucidra/parser.h"
+#include "lucidra/utils.h"
 #include "tests/lucidra_scoring/page_fixture.h"
 
 namespace lucidra {
@@ -25,6 +31,43 @@ TEST(ContentScore, IsWrittenWithFourDecimalsRoundedHalfToEven) {
     p.setContentScore(t, c.value);
     EXPECT_EQ(t->attr("data-lucidra-score"), c.text) << c.value;
     EXPECT_EQ(p.getContentScore(t), std::stod(c.text)) << c.value;
+  }
+}
+
+// The score text is written and read without the library's general conversions; both must
+// agree with std::to_chars / std::from_chars bit for bit: values near ties, negative
+// values that round to zero, tiny and subnormal values, and magnitudes up to where the
+// direct path hands over to the library.
+TEST(ContentScore, DirectConversionsAgreeWithTheLibrary) {
+  std::vector<double> values = {0.0, -0.0, 0.00005, -0.00005, 0.00004999, 1e-300, -4.9e-324, 0.5, 1.00005,
+                                123456789.00015, 99999999999999.99, 1e14, -1e14, 1e15 + 0.3};
+  uint64_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::ldexp(1.0, static_cast<int>(next() >> 58) - 16);  // 2^-16 .. 2^47
+    double v = static_cast<double>(next() >> 11) / 9007199254740992.0 * scale;
+    if (i % 3 == 0) v = std::round(v * 20000) / 20000;  // on or next to a tie of the fifth decimal
+    values.push_back(i % 2 ? -v : v);
+  }
+  for (double v : values) {
+    char mine[kFixed4Room], lib[kFixed4Room];
+    const std::string_view got(mine, formatFixed4(v, mine));
+    const std::string_view want(lib, std::to_chars(lib, lib + sizeof lib, v, std::chars_format::fixed, 4).ptr - lib);
+    ASSERT_EQ(got, want) << v;
+    double parsed = 0, expected = 0;
+    std::from_chars(want.data(), want.data() + want.size(), expected);
+    if (parseFixed4(want, parsed)) {
+      ASSERT_EQ(std::signbit(parsed), std::signbit(expected)) << want;
+      ASSERT_EQ(parsed, expected) << want;
+    } else {
+      ASSERT_GT(want.size(), 16u) << want;  // only long texts take the library's path
+    }
+  }
+  for (std::string_view other : {"", "-", ".0000", "1.000", "1.00000", "1,0000", "+1.0000", " 1.0000", "1.0000 ",
+                                 "1234567890123.0000", "1.00a0"}) {
+    double x = 42;
+    EXPECT_FALSE(parseFixed4(other, x)) << other;
+    EXPECT_EQ(x, 42);
   }
 }
 

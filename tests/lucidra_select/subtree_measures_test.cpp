@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "fixture.h"
 #include "lucidra/subtree_measures.h"
@@ -17,14 +17,15 @@ namespace {
 // Every element of the document against countCharsAndCommas and getLinkDensity.
 void expectAgreement(const std::string& html, const std::string& label) {
   Page page(html);
-  std::unordered_set<const Node*> all;
+  NodeIndex all;
   for (Node* n = page.doc.root; n; n = platform::html::nextInTree(n, page.doc.root))
-    if (n->isElement()) all.insert(n);
+    if (n->isElement()) all.add(n);
   auto measured = measureSubtrees(page.doc.root, all);
   ASSERT_EQ(measured.size(), all.size()) << label;
   int mismatches = 0;
-  for (const Node* n : all) {
-    const auto& m = measured.at(n);
+  for (const Node* n : all.nodes()) {
+    const auto& m = measured[all.find(n)];
+    EXPECT_TRUE(m.measured);
     charsAndCommas cc = countCharsAndCommas(n);
     double density = page.parser.getLinkDensity(const_cast<Node*>(n));
     if (m.chars != cc.chars || m.commas != cc.commas || std::abs(m.linkDensity - density) > 1e-12) {
@@ -44,6 +45,32 @@ TEST(SubtreeMeasures, AgreeOnTrickyText) {
       "<p>\t\n</p><p></p><section><a href=\"#\">  </a>x\u3000y\u00a0, z\uff0c</section>"
       "<div><a href=/o>outer <span><a href=/i> inner </a></span> tail</a> after</div></body></html>",
       "tricky");
+}
+
+TEST(SubtreeMeasures, LeavesElementsOutsideTheRootUnmeasured) {
+  Page page("<html><body><div id=a><p>one, two</p></div><div id=b>three</div></body></html>");
+  NodeIndex wanted;
+  const uint32_t a = wanted.add(page.byId("a")), b = wanted.add(page.byId("b"));
+  auto measured = measureSubtrees(page.byId("a"), wanted);
+  EXPECT_TRUE(measured[a].measured);
+  EXPECT_EQ(measured[a].chars, 8);
+  EXPECT_EQ(measured[a].commas, 1);
+  EXPECT_FALSE(measured[b].measured);
+}
+
+// Numbers are dense in the order of first addition and survive the table's growth; nodes
+// never added are not found, whatever their address.
+TEST(NodeIndex, NumbersNodesOnceAcrossGrowth) {
+  platform::html::Arena arena;
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 3000; ++i) nodes.push_back(platform::html::createElement(arena, Tag::Div));
+  NodeIndex index;
+  for (size_t i = 0; i < nodes.size(); i += 2) EXPECT_EQ(index.add(nodes[i]), i / 2);
+  for (size_t i = 0; i < nodes.size(); i += 2) EXPECT_EQ(index.add(nodes[i]), i / 2);  // again: same number
+  EXPECT_EQ(index.size(), nodes.size() / 2);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    EXPECT_EQ(index.find(nodes[i]), i % 2 == 0 ? static_cast<uint32_t>(i / 2) : NodeIndex::npos);
+  EXPECT_EQ(index.nodes()[7], nodes[14]);
 }
 
 TEST(SubtreeMeasures, AgreeOnCorpusPages) {
