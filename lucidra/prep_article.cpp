@@ -226,14 +226,46 @@ void Parser::markDataTables(Node* root) {
   }
 }
 
+// A cell counts toward every row it lies in, and rows can nest (inside foreign content, a
+// "tr" may hold another without a table between), so summing each row's cells apart would
+// read a chain of n nested rows n times. One walk instead: the rows open around the current
+// node sit on a stack, a cell adds to the innermost, and a row that is left hands its sum
+// on to the row around it.
 std::pair<int64_t, int64_t> Parser::getRowAndColumnCount(Node* table) {
+  struct OpenRow {
+    const Node* tr;
+    int64_t cells;
+  };
+  std::vector<OpenRow> open;
   int64_t rows = 0;
   int64_t columns = 0;
-  for (Node* tr : getAllNodesWithTag(table, {Tag::Tr})) {
-    rows += spanValue(tr->attr("rowspan"));
-    int64_t inRow = 0;
-    for (Node* td : getAllNodesWithTag(tr, {Tag::Td})) inRow += spanValue(td->attr("colspan"));
-    columns = std::max(columns, inRow);
+  Node* d = table->firstChild;
+  while (d) {
+    if (d->is(Tag::Tr)) {
+      rows += spanValue(d->attr("rowspan"));
+      open.push_back({d, 0});
+    } else if (d->is(Tag::Td) && !open.empty()) {
+      open.back().cells += spanValue(d->attr("colspan"));
+    }
+    if (d->firstChild) {
+      d = d->firstChild;
+      continue;
+    }
+    // Leave d and each ancestor that is its parent's last child, closing their rows.
+    while (d != table) {
+      if (!open.empty() && open.back().tr == d) {
+        const int64_t cells = open.back().cells;
+        open.pop_back();
+        columns = std::max(columns, cells);
+        if (!open.empty()) open.back().cells += cells;
+      }
+      if (d->nextSibling) {
+        d = d->nextSibling;
+        break;
+      }
+      d = d->parent;
+    }
+    if (d == table) break;
   }
   return {rows, columns};
 }

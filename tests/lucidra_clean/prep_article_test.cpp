@@ -70,6 +70,26 @@ TEST(DataTables, RowAndColumnCount) {
   EXPECT_EQ(cols, 3);
 }
 
+// Rows nest inside foreign content: a cell counts toward each row around it. A long chain
+// of such rows is counted in one walk (it used to be read once per row).
+TEST(DataTables, NestedRowsCountTheirCellsForEveryRowAround) {
+  Fragment f(
+      "<table id=t><tr><td><svg><tr><td colspan=2></td><tr><td></td></tr></tr><td></td></svg></td>"
+      "<td colspan=3></td></tr><tr><td></td></tr></table>");
+  auto [rows, cols] = f.parser.getRowAndColumnCount(f.byId("t"));
+  // Outer first row: its own cells 1 + 3, the svg cells 2 + 1 + 1 below it: 8.
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(cols, 8);
+
+  std::string chain = "<table id=t><tr><td><svg>";
+  const int depth = 20000;
+  for (int i = 0; i < depth; ++i) chain += "<tr><td></td>";
+  Fragment deep(chain + "</svg></td></tr></table>");
+  auto [deepRows, deepCols] = deep.parser.getRowAndColumnCount(deep.byId("t"));
+  EXPECT_EQ(deepRows, depth + 1);
+  EXPECT_EQ(deepCols, depth + 1);  // the outer row holds every cell
+}
+
 // ---- lazy images ----
 
 std::string gif(size_t payload) { return "data:image/gif;base64," + std::string(payload, 'A'); }
