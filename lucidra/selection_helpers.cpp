@@ -4,11 +4,7 @@
 
 namespace lucidra::sel {
 
-std::string className(const Node* n) {
-  std::string out;
-  appendCollapsed(n->attr("class"), out);
-  return out;
-}
+std::string className(const Node* n) { return getClassName(n); }
 
 std::string idOf(const Node* n) { return std::string(trimSpace(n->attr("id"))); }
 
