@@ -1,12 +1,11 @@
 #include "app/cookie_jar.h"
 
-#include <libpsl.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "app/headers.h"
 #include "app/origin_policy.h"
+#include "app/public_suffix.h"
 #include "platform/url/idna.h"
 
 namespace app {
@@ -162,14 +161,6 @@ bool hasDotSuffix(std::string_view s, std::string_view suffix) {
          s.substr(s.size() - suffix.size()) == suffix;
 }
 
-const psl_ctx_t* publicSuffixList() {
-  static const psl_ctx_t* psl = [] {
-    const psl_ctx_t* p = psl_latest(nullptr);
-    return p ? p : psl_builtin();
-  }();
-  return psl;
-}
-
 // The host as the store keys it: no port, no trailing dot, ASCII form, lower case.
 bool canonicalHost(const platform::url::URL& u, std::string& host) {
   host = u.hostname();
@@ -284,7 +275,7 @@ void CookieStore::setCookies(const platform::url::URL& u, const std::vector<Cook
       if (d.empty() || d[0] == '.' || d.back() == '.') continue;
       if (std::any_of(d.begin(), d.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) continue;
       d = lower(d);
-      if (psl_is_public_suffix(publicSuffixList(), d.c_str())) {
+      if (isPublicSuffix(d)) {
         if (host != d) continue;
         e.domain = host, e.hostOnly = true;  // the one exception: a host cookie
       } else {

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -105,7 +106,21 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   return out.write(*result);
 }
 
+// One run lives a few milliseconds and frees its large buffers (the configuration text,
+// the page, its decoded copy) one after another. By default each of them is a fresh mmap
+// whose pages fault in one by one and go back to the system when freed; kept in the heap
+// instead, a later buffer reuses pages already mapped. Touching a new page is the costly
+// part of a short run here, so large blocks stay in the heap and the heap is not trimmed.
+// The peak stays what the run holds at once; everything is returned at exit.
+namespace {
+void keepFreedMemoryForReuse() {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+}  // namespace
+
 int programMain(int argc, char** argv) {
+  keepFreedMemoryForReuse();
   // A reader that closed the pipe must give a write error, not a signal death.
   std::signal(SIGPIPE, SIG_IGN);
 

@@ -117,8 +117,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 # Depends comes from the binary's shared libraries (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is loaded with dlopen on the first request, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88)")
+# libcurl and libpsl are loaded with dlopen on first use, so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88), libpsl5 (>= 0.21)")
 # Building against the library needs the development files of its requirements.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pkg-config, libicu-dev, libre2-dev")
 # The staging tree is cleaned up before packing (see the script for what it does).
