@@ -25,15 +25,71 @@ bool moreMultiByteSequencesThan(std::string_view bytes, size_t limit) {
   return false;
 }
 
+// ICU's markup filter keeps the bytes outside tags, at most this many; its statistical
+// recognisers see only that window.
+constexpr size_t kWindow = 8192;
+constexpr size_t kNone = std::string_view::npos;
+
+// Where ICU's markup filter stops reading: just past the byte that fills its window, or
+// kNone when the input ends first. ('<' opens markup, '>' closes it after the byte itself
+// was judged, as ICU does.)
+size_t filterStop(std::string_view bytes) {
+  size_t kept = 0;
+  bool inMarkup = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char b = bytes[i];
+    if (b == '<') inMarkup = true;
+    if (!inMarkup && ++kept == kWindow) return i + 1;
+    if (b == '>') inMarkup = false;
+  }
+  return kNone;
+}
+
+size_t sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
+
 }  // namespace
 
+// An input on which ICU's detector gives the same answer as on `bytes`, for valid UTF-8
+// without NUL bytes and with at most three multi-byte sequences; empty when that input
+// would not be shorter. ICU reads the whole input in its UTF-8, UTF-32 and multi-byte
+// recognisers, the rest only the window and the first 30 bytes. So the prefix its filter
+// reads (8192 bytes or more, so also all of the raw window it falls back to for input that
+// does not look like markup) keeps the window, the first bytes and thereby every
+// statistical score; the multi-byte sequences after it, appended, keep the UTF-8 recogniser's counts
+// (no invalid sequence, one to three valid ones: 80; none: 15). Without NUL bytes no
+// group of four bytes is a UTF-32 code point, before or after. The multi-byte recognisers
+// are all that change, and for such input they rate at most 10, below UTF-8's 15 or 80,
+// so they never decide.
+std::string reducedDetectionInput(std::string_view bytes) {
+  const size_t stop = filterStop(bytes);
+  if (stop == kNone) return {};
+  size_t cut = stop;
+  while (cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) ++cut;
+  std::string reduced(bytes.substr(0, cut));
+  for (size_t i = cut; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0xC0) continue;
+    const size_t n = sequenceLength(b);
+    reduced.append(bytes.substr(i, n));
+    i += n - 1;
+  }
+  return reduced;
+}
+
 Result<std::string> detectCharset(std::string_view bytes) {
+  if (!isValidUTF8(bytes)) return detectCharsetStatistically(bytes);
   // ICU's UTF-8 recogniser gives its full confidence (100) to input without invalid
   // sequences and with more than three multi-byte ones; no recogniser rates higher, and
   // among equals UTF-8, the first recogniser, wins. Answering that case here saves the
   // other recognisers' passes over the whole input, which were most of a run on long
   // non-ASCII pages (a 2 MB page: 140 M instructions).
-  if (isValidUTF8(bytes) && moreMultiByteSequencesThan(bytes, 3)) return std::string("UTF-8");
+  if (moreMultiByteSequencesThan(bytes, 3)) return std::string("UTF-8");
+  // With fewer, the single-byte recognisers may still outrate UTF-8 and ICU must decide,
+  // but on a shorter input with the same answer (a 250 KB page: 80 M → 5 M instructions).
+  if (bytes.find('\0') == kNone) {
+    const std::string reduced = reducedDetectionInput(bytes);
+    if (!reduced.empty()) return detectCharsetStatistically(reduced);
+  }
   return detectCharsetStatistically(bytes);
 }
 

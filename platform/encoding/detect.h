@@ -19,4 +19,9 @@ Result<std::string> detectCharset(std::string_view bytes);
 // valid UTF-8 (kept for the test that the two agree).
 Result<std::string> detectCharsetStatistically(std::string_view bytes);
 
+// For valid UTF-8 without NUL bytes and with at most three multi-byte sequences: a shorter
+// input to which ICU's recognisers give the same confidences, the multi-byte ones (which
+// cannot win there) excepted; empty when none is shorter. detectCharset asks ICU about it.
+std::string reducedDetectionInput(std::string_view bytes);
+
 }  // namespace platform::encoding

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ucsdet.h>
 
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #include "platform/encoding/detect.h"
@@ -158,6 +161,88 @@ TEST(CharsetDetection, ValidUtf8ShortcutAgreesWithTheDetector) {
     ++checked;
   }
   EXPECT_EQ(checked, 4000);
+}
+
+// Every recogniser's confidence in ICU's detector, by charset name, leaving out the
+// multi-byte ones (`mbcs`), whose confidence is checked to stay at most 10.
+std::map<std::string, int> confidences(std::string_view bytes, int* mbcs) {
+  static const std::set<std::string> multiByte = {"Shift_JIS", "GB18030", "EUC-JP", "EUC-KR", "Big5"};
+  UErrorCode err = U_ZERO_ERROR;
+  UCharsetDetector* det = ucsdet_open(&err);
+  ucsdet_enableInputFilter(det, true);
+  ucsdet_setText(det, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  int32_t n = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(det, &n, &err);
+  std::map<std::string, int> out;
+  *mbcs = 0;
+  for (int32_t i = 0; U_SUCCESS(err) && i < n; ++i) {
+    std::string name = ucsdet_getName(matches[i], &err);
+    const int confidence = ucsdet_getConfidence(matches[i], &err);
+    if (multiByte.count(name)) *mbcs = std::max(*mbcs, confidence);
+    else out[name + "/" + (ucsdet_getLanguage(matches[i], &err) ?: "")] = confidence;
+  }
+  ucsdet_close(det);
+  EXPECT_TRUE(U_SUCCESS(err));
+  return out;
+}
+
+// With at most three multi-byte sequences ICU must still decide, and detectCharset asks it
+// about a shorter input (the prefix ICU's markup filter reads, then the later sequences).
+// Random pages longer than that prefix: markup dense, sparse (the filter's fallback to the
+// raw bytes) or with stray '<'; words of several languages, so that single-byte charsets
+// outrate UTF-8 now and then; zero to three sequences anywhere, a byte-order mark at times.
+// Every recogniser but the multi-byte ones must rate the shorter input as the whole, and
+// the answers must agree.
+TEST(CharsetDetection, ShorterInputForFewSequencesAgreesWithTheDetector) {
+  std::mt19937 rng(2028);
+  const char* words[] = {"the", "and", "which", "there", "und", "der", "nicht", "les", "des", "pour",
+                         "que", "los", "para", "della", "het", "een", "och", "att", "with", "from"};
+  const char32_t runes[] = {0xE9, 0xFC, 0xDF, 0x2019, 0x201C, 0x2014, 0x20AC, 0x3042, 0x4E2D, 0x1F600};
+  std::map<std::string, int> answers;
+  int reducedCount = 0;
+  for (int iter = 0; iter < 150; ++iter) {
+    const unsigned style = rng() % 3;  // 0: dense markup, 1: sparse markup, 2: stray '<'
+    const size_t target = 9000 + rng() % 25000;
+    std::string s = rng() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    while (s.size() < target) {
+      const unsigned k = rng() % 12;
+      if (k == 0 && style != 1) s += "<div class=\"c\">";
+      else if (k == 1 && style != 1) s += "</div>";
+      else if (k == 2 && style == 2) s += " < ";
+      else if (k == 3 && style == 0) s += "<script>var x = 1 > 0;</script>";
+      else s += std::string(words[rng() % 20]) + " ";
+    }
+    const int sequences = static_cast<int>(rng() % 4);
+    for (int i = 0; i < sequences; ++i) {
+      std::string rune;
+      appendRune(rune, runes[rng() % 10]);
+      // Anywhere, or near the end, past the part the filter reads.
+      size_t at = rng() % 2 ? rng() % s.size() : s.size() - rng() % 200;
+      while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;  // not inside another
+      s.insert(at, rune);
+    }
+    ASSERT_TRUE(isValidUTF8(s));
+    const std::string reduced = reducedDetectionInput(s);
+    if (!reduced.empty()) {
+      ++reducedCount;
+      ASSERT_LT(reduced.size(), s.size());
+      int mbcsWhole = 0, mbcsReduced = 0;
+      ASSERT_EQ(confidences(reduced, &mbcsReduced), confidences(s, &mbcsWhole)) << s;
+      ASSERT_LE(mbcsWhole, 10);
+      ASSERT_LE(mbcsReduced, 10);
+    }
+    auto fast = detectCharset(s);
+    auto full = detectCharsetStatistically(s);
+    ASSERT_EQ(fast.ok(), full.ok()) << s;
+    if (fast.ok()) {
+      ASSERT_EQ(fast.value(), full.value()) << s;
+      ++answers[fast.value()];
+    }
+  }
+  EXPECT_GT(reducedCount, 100);
+  // Both kinds of answer occurred: the cases reach the decision, not only one side of it.
+  EXPECT_GT(answers["UTF-8"], 0);
+  EXPECT_GT(150 - answers["UTF-8"], 0);
 }
 
 // isNFC asks ICU only about the stretches holding code points from U+0300 on; its answer
