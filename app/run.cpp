@@ -83,13 +83,13 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   auto page = obtainPage(deadline, arg, *argURL, *cfg, **client);
   if (!page.ok()) return page.error();
 
-  auto article = lucidra::FromReader(page->bytes, &page->url, deadline);
+  // The engine takes the page: a page that needs no decoding becomes the document's text.
+  auto article = lucidra::FromReader(std::move(page->bytes), &page->url, deadline);
   if (!article.ok()) {
     // An extraction stopped by the deadline reports the deadline itself.
     if (article.error().is(platform::ErrorKind::DeadlineExceeded)) return article.error();
     return platform::wrap("extracting article", article.error());
   }
-  page->bytes = std::string();  // the page is no longer needed; the output may be large
 
   bool plainText = opts->plainText;
   auto result = renderArticle(plainText, *article);

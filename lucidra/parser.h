@@ -57,6 +57,9 @@ class Parser {
   // ---- entry points ----
   // Decodes the bytes (charset detection), parses them, runs ParseAndMutate.
   platform::Result<Article> Parse(std::string_view input, const platform::url::URL* pageURL);
+  // The same, taking the page: when it needs no decoding, the document keeps it as it is
+  // instead of a copy.
+  platform::Result<Article> Parse(std::string&& input, const platform::url::URL* pageURL);
   // Runs the passes on a parsed document, changing it in place.
   platform::Result<Article> ParseAndMutate(platform::html::Document doc, const platform::url::URL* pageURL);
 
@@ -149,6 +152,9 @@ class Parser {
   void clearLucidraAttr(Node* n);
 
  private:
+  // Parses the decoded text (or passes its decoding error on) and runs ParseAndMutate.
+  platform::Result<Article> parseText(platform::Result<std::string> text, const platform::url::URL* pageURL);
+
   uint32_t deadlineTicks_ = 0;  // calls since the clock was last read
   bool deadlineHit_ = false;
 };
@@ -161,6 +167,9 @@ platform::Result<Article> FromReader(std::string_view input, const platform::url
 // The same under a run deadline: the extraction stops with "context deadline exceeded"
 // once it passes.
 platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL,
+                                     const platform::Deadline& deadline);
+// The same, taking the page's bytes (no copy of a page that needs no decoding).
+platform::Result<Article> FromReader(std::string&& input, const platform::url::URL* pageURL,
                                      const platform::Deadline& deadline);
 
 // toAbsoluteURI: the resolution rule for references (base may be null).

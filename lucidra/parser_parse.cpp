@@ -43,8 +43,8 @@ bool plainASCII(std::string_view input) {
 }
 
 // The page's text as UTF-8. The bytes alone decide the charset: the page's own
-// declarations are not consulted.
-platform::Result<std::string> decodePage(std::string_view input) {
+// declarations are not consulted. `owned`, when given, holds the input and may be taken.
+platform::Result<std::string> decodePage(std::string_view input, std::string* owned) {
   // Nothing to detect in an empty input; it decodes to an empty text.
   if (input.empty()) return std::string();
   // Most pages are plain ASCII, and charset detection is most of their run: the detector's
@@ -53,7 +53,7 @@ platform::Result<std::string> decodePage(std::string_view input) {
   // bytes or a byte order mark, nor an ISO-2022 charset without ESC, and it rates plain
   // ASCII as UTF-8 above zero), so the answer cannot change the text.
   // Plain ASCII is its own normal form and holds no soft hyphen.
-  if (plainASCII(input)) return std::string(input);
+  if (plainASCII(input)) return owned ? std::move(*owned) : std::string(input);
   auto detected = enc::detectCharset(input);
   if (!detected.ok()) return platform::Error("failed to parse input: " + detected.error().message);
   // Names that are no label of the Encoding Standard (UTF-32, the IBM charsets) fall back
@@ -82,7 +82,16 @@ std::string metadataText(const metadataRecord& m, const char* key) {
 }  // namespace
 
 platform::Result<Article> Parser::Parse(std::string_view input, const platform::url::URL* pageURL) {
-  auto text = decodePage(input);
+  return parseText(decodePage(input, nullptr), pageURL);
+}
+
+platform::Result<Article> Parser::Parse(std::string&& input, const platform::url::URL* pageURL) {
+  auto text = decodePage(input, &input);
+  std::string().swap(input);  // what was not taken is decoded: the bytes are done with
+  return parseText(std::move(text), pageURL);
+}
+
+platform::Result<Article> Parser::parseText(platform::Result<std::string> text, const platform::url::URL* pageURL) {
   if (!text.ok()) return text.error();
   if (Deadline.passed()) return platform::deadlineExceeded();
   // The document keeps the text: its strings point into it rather than copying it.
@@ -151,6 +160,13 @@ platform::Result<Article> FromReader(std::string_view input, const platform::url
   Parser p = NewParser();
   p.Deadline = deadline;
   return p.Parse(input, pageURL);
+}
+
+platform::Result<Article> FromReader(std::string&& input, const platform::url::URL* pageURL,
+                                     const platform::Deadline& deadline) {
+  Parser p = NewParser();
+  p.Deadline = deadline;
+  return p.Parse(std::move(input), pageURL);
 }
 
 }  // namespace lucidra
