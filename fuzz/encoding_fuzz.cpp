@@ -1,7 +1,8 @@
 // libFuzzer target for charset detection and decoding: the byte-order mark, the meta
 // prescan, the statistical detector, and decoding with every encoding the lookup knows.
 //
-// Invariant: whatever the bytes and the encoding, decoding yields valid UTF-8.
+// Invariants: whatever the bytes and the encoding, decoding yields valid UTF-8; the
+// detector's shortcuts for valid UTF-8 give ICU's own answer on the whole input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string declared = prescan(bytes);
   if (!declared.empty() && !isKnownEncoding(declared)) std::abort();
   auto detected = detectCharset(bytes);
+  if (isValidUTF8(bytes)) {
+    auto whole = detectCharsetStatistically(bytes);
+    if (detected.ok() != whole.ok() || (detected.ok() && detected.value() != whole.value())) std::abort();
+  }
   if (detected) {
     std::string_view detectedName = lookup(detected.value());
     if (!detectedName.empty()) checkDecoded(decode(bytes, detectedName));
