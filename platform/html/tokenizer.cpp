@@ -143,6 +143,8 @@ class GrowingText {
     buf_.push_back(c);
   }
   bool empty() const { return owned_ ? buf_.empty() : len_ == 0; }
+  // Whether the text is a view of the input (it lives as long as the input).
+  bool isInput() const { return !owned_; }
   std::string_view view() const { return owned_ ? std::string_view(buf_) : std::string_view(begin_, len_); }
   void clear() {
     owned_ = false;
@@ -190,7 +192,10 @@ struct Tokenizer::Impl {
   bool ready = false; // tok is complete and waits behind `chars`
   bool eof = false;
   bool flushOnly = false;  // hand over `chars` before going on
-  std::string lastStartTag;
+  // The name of the last start tag: a view of the text, or of lastStartTagCopy when the
+  // name was not in the text as it stands.
+  std::string_view lastStartTag;
+  std::string lastStartTagCopy;
   std::string tmp;    // the script-data double-escape buffer
 
   bool dropAttr = false;  // the last attribute repeats an earlier name
@@ -246,7 +251,12 @@ struct Tokenizer::Impl {
     if (tok.type == TokenType::StartTag || tok.type == TokenType::EndTag) {
       dropDuplicateAttr();
       if (tok.type == TokenType::StartTag) {
-        lastStartTag = tok.name;
+        if (name.isInput()) {
+          lastStartTag = tok.name;
+        } else {
+          lastStartTagCopy = tok.name;
+          lastStartTag = lastStartTagCopy;
+        }
         for (size_t i = 0; i < nattrs; ++i) tok.attrs.push_back({attrs[i].name.view(), attrs[i].value.view()});
       } else {
         tok.selfClosing = false;  // end tags carry no attributes
@@ -395,6 +405,7 @@ struct Tokenizer::Impl {
   void step();
   void stepTag();
   void stepTagOnce();
+  void readTagFast();
   void stepComment();
   void stepDoctype();
   void stepScript();
@@ -510,6 +521,7 @@ void Tokenizer::Impl::step() {
       } else if (isAlpha(c)) {
         newTag(TokenType::StartTag);
         state = S::TagName;
+        readTagFast();
       } else if (c == '?') {
         newComment();
         state = S::BogusComment;
@@ -522,6 +534,7 @@ void Tokenizer::Impl::step() {
       if (isAlpha(c)) {
         newTag(TokenType::EndTag);
         state = S::TagName;
+        readTagFast();
       } else if (c == '>') {
         ++pos;
         state = S::Data;
@@ -706,6 +719,149 @@ void Tokenizer::Impl::step() {
       return;
     default:
       return;
+  }
+}
+
+// The common shapes of a tag read in straight-line loops instead of one state step per
+// transition: lower-case names, white space, '=', quoted and unquoted values with
+// references, "/>" and ">". Entered in the tag name state at the name's first letter; at
+// anything else (upper-case letters, U+0000, the end of the input, a '=' where a name
+// begins) it leaves `pos` and `state` where the state machine takes over, with what it
+// read so far already in the token, so the tokens are the machine's.
+void Tokenizer::Impl::readTagFast() {
+  const char* const p = s.data();
+  const size_t n = s.size();
+  size_t i = findStop(kTagNameStops, s, pos);
+  name.appendInput(p + pos, i - pos);
+  if (i >= n) {
+    pos = i;
+    return;
+  }
+  switch (p[i]) {
+    case '\t': case '\n': case '\f': case ' ': ++i; break;
+    case '>': pos = i + 1; emitTagAndReturnToData(); return;
+    case '/': break;  // handled at the top of the attribute loop
+    default: pos = i; return;  // an upper-case letter or U+0000
+  }
+  for (;;) {
+    // Before an attribute name (after a value, a name without value, or the tag name).
+    while (i < n && isWs(static_cast<unsigned char>(p[i]))) ++i;
+    if (i >= n) {
+      pos = i;
+      state = S::BeforeAttrName;
+      return;
+    }
+    char c = p[i];
+    if (c == '>') {
+      pos = i + 1;
+      emitTagAndReturnToData();
+      return;
+    }
+    if (c == '/') {
+      if (i + 1 < n && p[i + 1] == '>') {
+        tok.selfClosing = true;
+        pos = i + 2;
+        emitTagAndReturnToData();
+        return;
+      }
+      pos = i + 1;
+      state = S::SelfClosingStartTag;
+      return;
+    }
+    if (c == '=') {  // a name that begins with '='
+      pos = i;
+      state = S::BeforeAttrName;
+      return;
+    }
+    // Attribute name.
+    startAttr();
+    const size_t nameStart = i;
+    i = findStop(kAttrNameStops, s, i);
+    attrName().appendInput(p + nameStart, i - nameStart);
+    if (i >= n) {
+      pos = i;
+      state = S::AttrName;
+      return;
+    }
+    c = p[i];
+    if (c != '=' && c != '>' && c != '/' && !isWs(static_cast<unsigned char>(c))) {
+      pos = i;  // an upper-case letter or U+0000
+      state = S::AttrName;
+      return;
+    }
+    finishAttrName();
+    if (c != '=') {
+      // After the name: a '=' may still follow the white space.
+      while (i < n && isWs(static_cast<unsigned char>(p[i]))) ++i;
+      if (i >= n || p[i] != '=') continue;  // ">", "/", the end, or the next attribute
+    }
+    // Before the value.
+    ++i;
+    while (i < n && isWs(static_cast<unsigned char>(p[i]))) ++i;
+    if (i >= n) {
+      pos = i;
+      state = S::BeforeAttrValue;
+      return;
+    }
+    c = p[i];
+    if (c == '"' || c == '\'') {
+      const bool dq = c == '"';
+      const StopSet& stops = dq ? kDoubleQuotedStops : kSingleQuotedStops;
+      ++i;
+      for (;;) {
+        const size_t start = i;
+        i = findStop(stops, s, i);
+        attrValue().appendInput(p + start, i - start);
+        if (i < n && p[i] == c) break;
+        pos = i;
+        if (i < n && p[i] == '&') {
+          consumeCharRef(attrValue(), true);
+          i = pos;
+          continue;
+        }
+        state = dq ? S::AttrValueDoubleQuoted : S::AttrValueSingleQuoted;  // U+0000 or the end
+        return;
+      }
+      ++i;
+      // After a quoted value every byte but white space, '>' and '/' begins the next
+      // attribute as it does before an attribute name.
+      continue;
+    }
+    if (c == '>') {
+      pos = i + 1;
+      emitTagAndReturnToData();
+      return;
+    }
+    // Unquoted value.
+    for (;;) {
+      const size_t start = i;
+      i = findStop(kUnquotedStops, s, i);
+      attrValue().appendInput(p + start, i - start);
+      if (i >= n) {
+        pos = i;
+        state = S::AttrValueUnquoted;
+        return;
+      }
+      c = p[i];
+      if (c == '&') {
+        pos = i;
+        consumeCharRef(attrValue(), true);
+        i = pos;
+        continue;
+      }
+      if (c == '>') {
+        pos = i + 1;
+        emitTagAndReturnToData();
+        return;
+      }
+      if (c == '\0') {
+        pos = i;
+        state = S::AttrValueUnquoted;
+        return;
+      }
+      ++i;  // white space
+      break;
+    }
   }
 }
 

@@ -85,6 +85,28 @@ TEST(Tokenizer, TagsAndAttributes) {
   });
 }
 
+// Common tags are read by a straight-line path that hands over to the state machine at
+// anything unusual; each case leaves that path at a different place.
+TEST(Tokenizer, TagShapesAcrossTheFastPathExits) {
+  runCases({
+      {"upper case after lower case", "<dIv cLass=A>", "<div class=\"A\">"},
+      {"upper case name after a value", "<a b=1 cD=2 E>", "<a b=\"1\" cd=\"2\" e=\"\">"},
+      {"space around equals", "<a b = 'x' c\n=\n\"y\"\td>", "<a b=\"x\" c=\"y\" d=\"\">"},
+      {"name then next name", "<a b c=1>", "<a b=\"\" c=\"1\">"},
+      {"references in values", "<a h=\"?a=1&amp;b=2&copy=3&copy\" t=x&lt;y&#65;>",
+       "<a h=\"?a=1&b=2&copy=3\xC2\xA9\" t=\"x<yA\">"},
+      {"equals after a quoted value", "<a b=\"1\"=c>", "<a b=\"1\" =c=\"\">"},
+      {"slash not before greater-than", "<a b/c>", "<a b=\"\" c=\"\">"},
+      {"self-closing after a value", "<img src=x/><br/>", "<img src=\"x/\">|<br/>"},
+      {"nul in values", std::string("<a b='\0' c=\0d>", 14), "<a b=\"\xEF\xBF\xBD\" c=\"\xEF\xBF\xBD" "d\">"},
+      {"eof after name", "x<a b", "\"x\""},
+      {"eof after equals", "x<a b=", "\"x\""},
+      {"eof after quoted value", "x<a b='1'", "\"x\""},
+      {"eof in unquoted value", "x<a b=1", "\"x\""},
+      {"eof after slash", "x<a/", "\"x\""},
+  });
+}
+
 TEST(Tokenizer, CommentsAndBogusComments) {
   runCases({
       {"plain", "<!--x-->", "<!--x-->"},
