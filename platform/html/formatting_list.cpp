@@ -49,11 +49,16 @@ uint64_t FormattingList::nameKey(std::string_view name, uint32_t depth) {
 
 uint64_t FormattingList::sigKey(uint64_t sig, uint32_t depth) { return mix(sig + depth) << 1; }
 
+// A counter that drops to zero stays in the map while the map is small: pages open and
+// close the same few formatting elements over and over, and erasing would free and
+// allocate a map node each time. Past the limit zeros are erased, so a page of many
+// distinct elements keeps only the live ones.
 void FormattingList::count(const Entry& e, int delta) {
+  constexpr size_t kKeepZeros = 1024;
   for (uint64_t key : {nameKey(e.node->name(), e.depth), sigKey(e.sig, e.depth)}) {
-    uint32_t& c = counts_[key];
-    c += delta;
-    if (c == 0) counts_.erase(key);
+    const auto it = counts_.try_emplace(key, 0).first;
+    it->second += delta;
+    if (it->second == 0 && counts_.size() > kKeepZeros) counts_.erase(it);
   }
 }
 
@@ -138,7 +143,8 @@ void FormattingList::insertAt(size_t i, Node* n) {
 }
 
 long FormattingList::lastAfterMarker(std::string_view name) const {
-  if (counts_.find(nameKey(name, depth_)) == counts_.end()) return kNone;
+  const auto it = counts_.find(nameKey(name, depth_));
+  if (it == counts_.end() || it->second == 0) return kNone;
   for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
     const Node* n = entries_[i].node;
     if (n->ns == Namespace::HTML && n->name() == name) return i;

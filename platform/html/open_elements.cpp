@@ -59,22 +59,36 @@ bool isForeignBoundary(const Node* n) {
   return false;
 }
 
+uint32_t bit(StackGroup g) { return 1u << static_cast<unsigned>(g); }
+
+// The groups of each HTML tag, worked out once: every push and pop asks.
+const std::array<uint8_t, kTags>& htmlGroups() {
+  static const auto table = [] {
+    std::array<uint8_t, kTags> t{};
+    for (size_t i = 0; i < kTags; ++i) {
+      const auto tag = static_cast<Tag>(i);
+      uint32_t g = bit(StackGroup::HtmlElement);
+      if (htmlDefaultBoundary()[i]) g |= bit(StackGroup::DefaultBoundary);
+      if (htmlSpecial()[i]) {
+        g |= bit(StackGroup::Special);
+        if (tag != Tag::Address && tag != Tag::Div && tag != Tag::P) g |= bit(StackGroup::SpecialNotADP);
+      }
+      if (htmlResetRelevant()[i]) g |= bit(StackGroup::ResetRelevant);
+      t[i] = static_cast<uint8_t>(g);
+    }
+    return t;
+  }();
+  return table;
+}
+static_assert(static_cast<size_t>(StackGroup::Count_) <= 8);
+
 uint32_t groupsOf(const Node* n) {
-  auto bit = [](StackGroup g) { return 1u << static_cast<unsigned>(g); };
-  size_t i = static_cast<size_t>(n->tag);
   if (n->ns != Namespace::HTML) {
     return isForeignBoundary(n) ? bit(StackGroup::DefaultBoundary) | bit(StackGroup::Special) |
                                       bit(StackGroup::SpecialNotADP)
                                 : 0;
   }
-  uint32_t g = bit(StackGroup::HtmlElement);
-  if (htmlDefaultBoundary()[i]) g |= bit(StackGroup::DefaultBoundary);
-  if (htmlSpecial()[i]) {
-    g |= bit(StackGroup::Special);
-    if (n->tag != Tag::Address && n->tag != Tag::Div && n->tag != Tag::P) g |= bit(StackGroup::SpecialNotADP);
-  }
-  if (htmlResetRelevant()[i]) g |= bit(StackGroup::ResetRelevant);
-  return g;
+  return htmlGroups()[static_cast<size_t>(n->tag)];
 }
 
 long topOf(const std::vector<uint32_t>& v) { return v.empty() ? OpenElements::kNone : static_cast<long>(v.back()); }
@@ -133,15 +147,20 @@ void OpenElements::record(Node* n, uint32_t pos) {
   n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
 }
 
+// A name's emptied position list stays while there are few names: the same custom and
+// SVG elements open and close all through a page, and each erase would free a map node
+// that the next push allocates again.
+constexpr size_t kKeepEmptyLists = 256;
+
 void OpenElements::unrecord(Node* n) {
   if (n->ns != Namespace::HTML) {
     auto it = foreignByName_.find(lowerName(n->name()));
     it->second.pop_back();
-    if (it->second.empty()) foreignByName_.erase(it);
+    if (it->second.empty() && foreignByName_.size() > kKeepEmptyLists) foreignByName_.erase(it);
   } else if (n->tag == Tag::Other) {
     auto it = otherByName_.find(n->name());
     it->second.pop_back();
-    if (it->second.empty()) otherByName_.erase(it);
+    if (it->second.empty() && otherByName_.size() > kKeepEmptyLists) otherByName_.erase(it);
   } else {
     byTag_[static_cast<size_t>(n->tag)].pop_back();
   }
