@@ -327,6 +327,11 @@ struct Tokenizer::Impl {
       dst.appendInput(s.data() + amp, 1);
       return;
     }
+    if (s.compare(pos, 4, "amp;") == 0) {  // most references of a page, in URLs
+      dst.append("&");
+      pos += 4;
+      return;
+    }
     const NamedReference* ref = matchNamedReference(s.substr(pos));
     if (!ref) {
       // The ambiguous ampersand: the '&' and the alphanumerics stay as they are.
@@ -367,9 +372,8 @@ struct Tokenizer::Impl {
       return;
     }
     if (j < s.size() && s[j] == ';') ++j;
-    std::string utf8;
-    appendUtf8(utf8, numericReferenceValue(value));
-    dst.append(utf8);
+    char utf8[4];
+    dst.append({utf8, encodeUtf8(numericReferenceValue(value), utf8)});
     pos = j;
   }
 

@@ -208,6 +208,9 @@ TEST(Tokenizer, InputPreprocessing) {
       {"overlong", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"invalid bytes", "\xFF\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"valid multibyte kept", "\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+      // Long plain runs are scanned many bytes at a time: stops at every offset of a block.
+      {"stops inside long runs", std::string(15, 'a') + "\r" + std::string(17, 'b') + "\xFF" + std::string(16, 'c') + "\r\n" + "\xC3\xA9" + std::string(31, 'd'),
+       "\"" + std::string(15, 'a') + "\n" + std::string(17, 'b') + "\xEF\xBF\xBD" + std::string(16, 'c') + "\n" + "\xC3\xA9" + std::string(31, 'd') + "\""},
   });
 }
 
