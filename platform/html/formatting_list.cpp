@@ -1,6 +1,6 @@
 #include "platform/html/formatting_list.h"
 
-#include <functional>
+#include <cstring>
 
 #include "platform/html/open_elements.h"
 
@@ -16,7 +16,22 @@ uint64_t mix(uint64_t h) {
   return h;
 }
 
-uint64_t hashText(std::string_view s) { return std::hash<std::string_view>{}(s); }
+// Every pushed element hashes its name and attributes (long URLs among them), so eight
+// bytes at a time. Equal hashes are only a hint: the rules compare the elements themselves.
+uint64_t hashText(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  for (; i < s.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(s[i]);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 32);
+}
 
 // Same name, namespace and attributes (in any order).
 bool sameElementShape(const Node* a, const Node* b) {
