@@ -108,6 +108,14 @@ constexpr StopSet kTagNameStops("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kAttrNameStops("\t\n\f />=\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kUnquotedStops("\t\n\f &>\0");
 
+// The first byte at or after i that is not white space (inside tags nearly always the
+// byte after one space): a table load per byte instead of four compares.
+constexpr StopSet kSpaceBytes("\t\n\f ");  // used for its table of white-space bytes
+size_t skipSpace(const char* p, size_t n, size_t i) {
+  while (i < n && kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
 bool isTagState(S st) { return st >= S::TagOpen && st <= S::MarkupDeclarationOpen; }
 
 // A token string under construction. Most strings of a page stand in the input exactly as
@@ -749,7 +757,7 @@ void Tokenizer::Impl::readTagFast() {
   }
   for (;;) {
     // Before an attribute name (after a value, a name without value, or the tag name).
-    while (i < n && isWs(static_cast<unsigned char>(p[i]))) ++i;
+    i = skipSpace(p, n, i);
     if (i >= n) {
       pos = i;
       state = S::BeforeAttrName;
@@ -796,12 +804,12 @@ void Tokenizer::Impl::readTagFast() {
     finishAttrName();
     if (c != '=') {
       // After the name: a '=' may still follow the white space.
-      while (i < n && isWs(static_cast<unsigned char>(p[i]))) ++i;
+      i = skipSpace(p, n, i);
       if (i >= n || p[i] != '=') continue;  // ">", "/", the end, or the next attribute
     }
     // Before the value.
     ++i;
-    while (i < n && isWs(static_cast<unsigned char>(p[i]))) ++i;
+    i = skipSpace(p, n, i);
     if (i >= n) {
       pos = i;
       state = S::BeforeAttrValue;
