@@ -1336,7 +1336,19 @@ void Tokenizer::next(Token& out) {
     return;
   }
   if (t.ready) {
-    std::swap(out, t.tok);  // the attribute list's storage goes back and forth
+    // Field by field: the attribute list's storage goes back and forth, the rest is copied.
+    Token& tok = t.tok;
+    out.type = tok.type;
+    out.name = tok.name;
+    out.data = tok.data;
+    out.attrs.swap(tok.attrs);
+    out.selfClosing = tok.selfClosing;
+    out.forceQuirks = tok.forceQuirks;
+    out.nameMissing = tok.nameMissing;
+    out.publicIdMissing = tok.publicIdMissing;
+    out.systemIdMissing = tok.systemIdMissing;
+    out.publicId = tok.publicId;
+    out.systemId = tok.systemId;
     t.ready = false;
     return;
   }
