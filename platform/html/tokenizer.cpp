@@ -335,7 +335,14 @@ struct Tokenizer::Impl {
       dst.appendInput(s.data() + amp, 1);
       return;
     }
-    if (s.compare(pos, 4, "amp;") == 0) {  // most references of a page, in URLs
+    // The named references that fill pages (JSON in data attributes, URLs) are decoded
+    // without the table probe.
+    if (c == 'q' && s.compare(pos, 5, "quot;") == 0) {
+      dst.append("\"");
+      pos += 5;
+      return;
+    }
+    if (c == 'a' && s.compare(pos, 4, "amp;") == 0) {
       dst.append("&");
       pos += 4;
       return;

@@ -95,6 +95,7 @@ TEST(Tokenizer, TagShapesAcrossTheFastPathExits) {
       {"name then next name", "<a b c=1>", "<a b=\"\" c=\"1\">"},
       {"references in values", "<a h=\"?a=1&amp;b=2&copy=3&copy\" t=x&lt;y&#65;>",
        "<a h=\"?a=1&b=2&copy=3\xC2\xA9\" t=\"x<yA\">"},
+      {"quote references", "<a d='{&quot;k&quot;:1}' e=&quot;x&quotb>", "<a d=\"{\"k\":1}\" e=\"\"x&quotb\">"},
       {"equals after a quoted value", "<a b=\"1\"=c>", "<a b=\"1\" =c=\"\">"},
       {"slash not before greater-than", "<a b/c>", "<a b=\"\" c=\"\">"},
       {"self-closing after a value", "<img src=x/><br/>", "<img src=\"x/\">|<br/>"},
