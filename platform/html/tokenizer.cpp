@@ -108,10 +108,23 @@ constexpr StopSet kTagNameStops("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kAttrNameStops("\t\n\f />=\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kUnquotedStops("\t\n\f &>\0");
 
-// The first byte at or after i that is not white space (inside tags nearly always the
-// byte after one space): a table load per byte instead of four compares.
+// The first byte at or after i that is not white space. Inside tags a run is usually one
+// space, but most of the white-space bytes are in long runs (tags laid over indented
+// lines), which are scanned sixteen bytes at a time.
 constexpr StopSet kSpaceBytes("\t\n\f ");  // used for its table of white-space bytes
 size_t skipSpace(const char* p, size_t n, size_t i) {
+  if (i >= n || !kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) return i;
+  ++i;
+  if (i >= n || !kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) return i;
+#if defined(__SSE2__)
+  const __m128i sp = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), ff = _mm_set1_epi8('\f');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, lf)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, ff)));
+    if (const int other = _mm_movemask_epi8(ws) ^ 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(other));
+  }
+#endif
   while (i < n && kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) ++i;
   return i;
 }

@@ -100,6 +100,11 @@ TEST(Tokenizer, TagShapesAcrossTheFastPathExits) {
       {"slash not before greater-than", "<a b/c>", "<a b=\"\" c=\"\">"},
       {"self-closing after a value", "<img src=x/><br/>", "<img src=\"x/\">|<br/>"},
       {"nul in values", std::string("<a b='\0' c=\0d>", 14), "<a b=\"\xEF\xBF\xBD\" c=\"\xEF\xBF\xBD" "d\">"},
+      {"long white-space runs",
+       "<a" + std::string(20, ' ') + "b\n\t\f" + std::string(14, ' ') + "=" + std::string(33, '\n') + "'1'" +
+           std::string(15, '\t') + "\fc" + std::string(16, ' ') + ">",
+       "<a b=\"1\" c=\"\">"},
+      {"eof in a long run", "x<a" + std::string(40, ' '), "\"x\""},
       {"eof after name", "x<a b", "\"x\""},
       {"eof after equals", "x<a b=", "\"x\""},
       {"eof after quoted value", "x<a b='1'", "\"x\""},
