@@ -1,6 +1,6 @@
 #include "platform/html/formatting_list.h"
 
-#include <functional>
+#include <cstring>
 
 #include "platform/html/open_elements.h"
 
@@ -16,7 +16,22 @@ uint64_t mix(uint64_t h) {
   return h;
 }
 
-uint64_t hashText(std::string_view s) { return std::hash<std::string_view>{}(s); }
+// Every pushed element hashes its name and attributes (long URLs among them), so eight
+// bytes at a time. Equal hashes are only a hint: the rules compare the elements themselves.
+uint64_t hashText(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  for (; i < s.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(s[i]);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 32);
+}
 
 // Same name, namespace and attributes (in any order).
 bool sameElementShape(const Node* a, const Node* b) {
@@ -49,11 +64,16 @@ uint64_t FormattingList::nameKey(std::string_view name, uint32_t depth) {
 
 uint64_t FormattingList::sigKey(uint64_t sig, uint32_t depth) { return mix(sig + depth) << 1; }
 
+// A counter that drops to zero stays in the map while the map is small: pages open and
+// close the same few formatting elements over and over, and erasing would free and
+// allocate a map node each time. Past the limit zeros are erased, so a page of many
+// distinct elements keeps only the live ones.
 void FormattingList::count(const Entry& e, int delta) {
+  constexpr size_t kKeepZeros = 1024;
   for (uint64_t key : {nameKey(e.node->name(), e.depth), sigKey(e.sig, e.depth)}) {
-    uint32_t& c = counts_[key];
-    c += delta;
-    if (c == 0) counts_.erase(key);
+    const auto it = counts_.try_emplace(key, 0).first;
+    it->second += delta;
+    if (it->second == 0 && counts_.size() > kKeepZeros) counts_.erase(it);
   }
 }
 
@@ -138,7 +158,8 @@ void FormattingList::insertAt(size_t i, Node* n) {
 }
 
 long FormattingList::lastAfterMarker(std::string_view name) const {
-  if (counts_.find(nameKey(name, depth_)) == counts_.end()) return kNone;
+  const auto it = counts_.find(nameKey(name, depth_));
+  if (it == counts_.end() || it->second == 0) return kNone;
   for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
     const Node* n = entries_[i].node;
     if (n->ns == Namespace::HTML && n->name() == name) return i;

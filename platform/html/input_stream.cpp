@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::html {
 namespace {
 
@@ -49,8 +53,17 @@ size_t utf8SequenceLength(std::string_view s, size_t& bad) {
 namespace {
 
 // The index of the first byte at or after `i` that is a CR or not ASCII (or the end):
-// eight bytes at a time, since most of a page is plain ASCII.
+// sixteen (or eight) bytes at a time, since most of a page is plain ASCII.
 size_t plainRunEnd(std::string_view input, size_t i) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= input.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+    // The top bit of each byte: set for a non-ASCII byte, and for a CR after the compare.
+    if (const int mask = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr))))
+      return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   while (i + 8 <= input.size()) {
     uint64_t w;

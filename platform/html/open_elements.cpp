@@ -9,41 +9,35 @@ constexpr size_t kTags = static_cast<size_t>(Tag::Count_);
 
 using TagTable = std::array<bool, kTags>;
 
-TagTable tableOf(std::initializer_list<Tag> tags) {
+constexpr TagTable tableOf(std::initializer_list<Tag> tags) {
   TagTable t{};
   for (Tag tag : tags) t[static_cast<size_t>(tag)] = true;
   return t;
 }
 
-const TagTable& htmlSpecial() {
-  static const TagTable t = tableOf({
-      Tag::Address, Tag::Applet, Tag::Area, Tag::Article, Tag::Aside, Tag::Base, Tag::Basefont,
-      Tag::Bgsound, Tag::Blockquote, Tag::Body, Tag::Br, Tag::Button, Tag::Caption, Tag::Center,
-      Tag::Col, Tag::Colgroup, Tag::Dd, Tag::Details, Tag::Dir, Tag::Div, Tag::Dl, Tag::Dt,
-      Tag::Embed, Tag::Fieldset, Tag::Figcaption, Tag::Figure, Tag::Footer, Tag::Form, Tag::Frame,
-      Tag::Frameset, Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6, Tag::Head, Tag::Header,
-      Tag::Hgroup, Tag::Hr, Tag::Html, Tag::Iframe, Tag::Img, Tag::Input, Tag::Keygen, Tag::Li,
-      Tag::Link, Tag::Listing, Tag::Main, Tag::Marquee, Tag::Menu, Tag::Meta, Tag::Nav,
-      Tag::Noembed, Tag::Noframes, Tag::Noscript, Tag::Object, Tag::Ol, Tag::P, Tag::Param,
-      Tag::Plaintext, Tag::Pre, Tag::Script, Tag::Search, Tag::Section, Tag::Select, Tag::Source,
-      Tag::Style, Tag::Summary, Tag::Table, Tag::Tbody, Tag::Td, Tag::Template, Tag::Textarea,
-      Tag::Tfoot, Tag::Th, Tag::Thead, Tag::Title, Tag::Tr, Tag::Track, Tag::Ul, Tag::Wbr,
-      Tag::Xmp});
-  return t;
-}
+// Worked out at compile time: the tree builder asks for every element it pushes or pops.
+constexpr TagTable kHtmlSpecial = tableOf({
+    Tag::Address, Tag::Applet, Tag::Area, Tag::Article, Tag::Aside, Tag::Base, Tag::Basefont,
+    Tag::Bgsound, Tag::Blockquote, Tag::Body, Tag::Br, Tag::Button, Tag::Caption, Tag::Center,
+    Tag::Col, Tag::Colgroup, Tag::Dd, Tag::Details, Tag::Dir, Tag::Div, Tag::Dl, Tag::Dt,
+    Tag::Embed, Tag::Fieldset, Tag::Figcaption, Tag::Figure, Tag::Footer, Tag::Form, Tag::Frame,
+    Tag::Frameset, Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6, Tag::Head, Tag::Header,
+    Tag::Hgroup, Tag::Hr, Tag::Html, Tag::Iframe, Tag::Img, Tag::Input, Tag::Keygen, Tag::Li,
+    Tag::Link, Tag::Listing, Tag::Main, Tag::Marquee, Tag::Menu, Tag::Meta, Tag::Nav,
+    Tag::Noembed, Tag::Noframes, Tag::Noscript, Tag::Object, Tag::Ol, Tag::P, Tag::Param,
+    Tag::Plaintext, Tag::Pre, Tag::Script, Tag::Search, Tag::Section, Tag::Select, Tag::Source,
+    Tag::Style, Tag::Summary, Tag::Table, Tag::Tbody, Tag::Td, Tag::Template, Tag::Textarea,
+    Tag::Tfoot, Tag::Th, Tag::Thead, Tag::Title, Tag::Tr, Tag::Track, Tag::Ul, Tag::Wbr,
+    Tag::Xmp});
 
-const TagTable& htmlDefaultBoundary() {
-  static const TagTable t = tableOf({Tag::Applet, Tag::Caption, Tag::Html, Tag::Table, Tag::Td,
-                                     Tag::Th, Tag::Marquee, Tag::Object, Tag::Template});
-  return t;
-}
+constexpr TagTable kHtmlDefaultBoundary = tableOf({Tag::Applet, Tag::Caption, Tag::Html, Tag::Table,
+                                                  Tag::Td, Tag::Th, Tag::Marquee, Tag::Object,
+                                                  Tag::Template});
 
-const TagTable& htmlResetRelevant() {
-  static const TagTable t = tableOf({Tag::Select, Tag::Td, Tag::Th, Tag::Tr, Tag::Tbody, Tag::Thead,
-                                     Tag::Tfoot, Tag::Caption, Tag::Colgroup, Tag::Table,
-                                     Tag::Template, Tag::Head, Tag::Body, Tag::Frameset, Tag::Html});
-  return t;
-}
+constexpr TagTable kHtmlResetRelevant = tableOf({Tag::Select, Tag::Td, Tag::Th, Tag::Tr, Tag::Tbody,
+                                                Tag::Thead, Tag::Tfoot, Tag::Caption, Tag::Colgroup,
+                                                Tag::Table, Tag::Template, Tag::Head, Tag::Body,
+                                                Tag::Frameset, Tag::Html});
 
 bool isMathmlBoundary(Tag t) {
   return t == Tag::Mi || t == Tag::Mo || t == Tag::Mn || t == Tag::Ms || t == Tag::Mtext ||
@@ -59,22 +53,34 @@ bool isForeignBoundary(const Node* n) {
   return false;
 }
 
+constexpr uint32_t bit(StackGroup g) { return 1u << static_cast<unsigned>(g); }
+
+// The groups of each HTML tag.
+constexpr std::array<uint8_t, kTags> groupTable() {
+  std::array<uint8_t, kTags> t{};
+  for (size_t i = 0; i < kTags; ++i) {
+    const auto tag = static_cast<Tag>(i);
+    uint32_t g = bit(StackGroup::HtmlElement);
+    if (kHtmlDefaultBoundary[i]) g |= bit(StackGroup::DefaultBoundary);
+    if (kHtmlSpecial[i]) {
+      g |= bit(StackGroup::Special);
+      if (tag != Tag::Address && tag != Tag::Div && tag != Tag::P) g |= bit(StackGroup::SpecialNotADP);
+    }
+    if (kHtmlResetRelevant[i]) g |= bit(StackGroup::ResetRelevant);
+    t[i] = static_cast<uint8_t>(g);
+  }
+  return t;
+}
+constexpr std::array<uint8_t, kTags> kHtmlGroups = groupTable();
+static_assert(static_cast<size_t>(StackGroup::Count_) <= 8);
+
 uint32_t groupsOf(const Node* n) {
-  auto bit = [](StackGroup g) { return 1u << static_cast<unsigned>(g); };
-  size_t i = static_cast<size_t>(n->tag);
   if (n->ns != Namespace::HTML) {
     return isForeignBoundary(n) ? bit(StackGroup::DefaultBoundary) | bit(StackGroup::Special) |
                                       bit(StackGroup::SpecialNotADP)
                                 : 0;
   }
-  uint32_t g = bit(StackGroup::HtmlElement);
-  if (htmlDefaultBoundary()[i]) g |= bit(StackGroup::DefaultBoundary);
-  if (htmlSpecial()[i]) {
-    g |= bit(StackGroup::Special);
-    if (n->tag != Tag::Address && n->tag != Tag::Div && n->tag != Tag::P) g |= bit(StackGroup::SpecialNotADP);
-  }
-  if (htmlResetRelevant()[i]) g |= bit(StackGroup::ResetRelevant);
-  return g;
+  return kHtmlGroups[static_cast<size_t>(n->tag)];
 }
 
 long topOf(const std::vector<uint32_t>& v) { return v.empty() ? OpenElements::kNone : static_cast<long>(v.back()); }
@@ -91,7 +97,7 @@ std::string lowerName(std::string_view s) {
 bool isHtml(const Node* n, Tag t) { return n && n->ns == Namespace::HTML && n->tag == t; }
 
 bool isSpecial(const Node* n) {
-  return n->ns == Namespace::HTML ? htmlSpecial()[static_cast<size_t>(n->tag)] : isForeignBoundary(n);
+  return n->ns == Namespace::HTML ? kHtmlSpecial[static_cast<size_t>(n->tag)] : isForeignBoundary(n);
 }
 
 bool isMathmlTextIntegrationPoint(const Node* n) {
@@ -133,15 +139,20 @@ void OpenElements::record(Node* n, uint32_t pos) {
   n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
 }
 
+// A name's emptied position list stays while there are few names: the same custom and
+// SVG elements open and close all through a page, and each erase would free a map node
+// that the next push allocates again.
+constexpr size_t kKeepEmptyLists = 256;
+
 void OpenElements::unrecord(Node* n) {
   if (n->ns != Namespace::HTML) {
     auto it = foreignByName_.find(lowerName(n->name()));
     it->second.pop_back();
-    if (it->second.empty()) foreignByName_.erase(it);
+    if (it->second.empty() && foreignByName_.size() > kKeepEmptyLists) foreignByName_.erase(it);
   } else if (n->tag == Tag::Other) {
     auto it = otherByName_.find(n->name());
     it->second.pop_back();
-    if (it->second.empty()) otherByName_.erase(it);
+    if (it->second.empty() && otherByName_.size() > kKeepEmptyLists) otherByName_.erase(it);
   } else {
     byTag_[static_cast<size_t>(n->tag)].pop_back();
   }

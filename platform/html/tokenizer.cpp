@@ -108,6 +108,27 @@ constexpr StopSet kTagNameStops("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kAttrNameStops("\t\n\f />=\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kUnquotedStops("\t\n\f &>\0");
 
+// The first byte at or after i that is not white space. Inside tags a run is usually one
+// space, but most of the white-space bytes are in long runs (tags laid over indented
+// lines), which are scanned sixteen bytes at a time.
+constexpr StopSet kSpaceBytes("\t\n\f ");  // used for its table of white-space bytes
+size_t skipSpace(const char* p, size_t n, size_t i) {
+  if (i >= n || !kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) return i;
+  ++i;
+  if (i >= n || !kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) return i;
+#if defined(__SSE2__)
+  const __m128i sp = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), ff = _mm_set1_epi8('\f');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, lf)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, ff)));
+    if (const int other = _mm_movemask_epi8(ws) ^ 0xFFFF) return i + static_cast<size_t>(__builtin_ctz(other));
+  }
+#endif
+  while (i < n && kSpaceBytes.stop[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
 bool isTagState(S st) { return st >= S::TagOpen && st <= S::MarkupDeclarationOpen; }
 
 // A token string under construction. Most strings of a page stand in the input exactly as
@@ -143,6 +164,8 @@ class GrowingText {
     buf_.push_back(c);
   }
   bool empty() const { return owned_ ? buf_.empty() : len_ == 0; }
+  // Whether the text is a view of the input (it lives as long as the input).
+  bool isInput() const { return !owned_; }
   std::string_view view() const { return owned_ ? std::string_view(buf_) : std::string_view(begin_, len_); }
   void clear() {
     owned_ = false;
@@ -190,7 +213,10 @@ struct Tokenizer::Impl {
   bool ready = false; // tok is complete and waits behind `chars`
   bool eof = false;
   bool flushOnly = false;  // hand over `chars` before going on
-  std::string lastStartTag;
+  // The name of the last start tag: a view of the text, or of lastStartTagCopy when the
+  // name was not in the text as it stands.
+  std::string_view lastStartTag;
+  std::string lastStartTagCopy;
   std::string tmp;    // the script-data double-escape buffer
 
   bool dropAttr = false;  // the last attribute repeats an earlier name
@@ -246,7 +272,12 @@ struct Tokenizer::Impl {
     if (tok.type == TokenType::StartTag || tok.type == TokenType::EndTag) {
       dropDuplicateAttr();
       if (tok.type == TokenType::StartTag) {
-        lastStartTag = tok.name;
+        if (name.isInput()) {
+          lastStartTag = tok.name;
+        } else {
+          lastStartTagCopy = tok.name;
+          lastStartTag = lastStartTagCopy;
+        }
         for (size_t i = 0; i < nattrs; ++i) tok.attrs.push_back({attrs[i].name.view(), attrs[i].value.view()});
       } else {
         tok.selfClosing = false;  // end tags carry no attributes
@@ -317,6 +348,18 @@ struct Tokenizer::Impl {
       dst.appendInput(s.data() + amp, 1);
       return;
     }
+    // The named references that fill pages (JSON in data attributes, URLs) are decoded
+    // without the table probe.
+    if (c == 'q' && s.compare(pos, 5, "quot;") == 0) {
+      dst.append("\"");
+      pos += 5;
+      return;
+    }
+    if (c == 'a' && s.compare(pos, 4, "amp;") == 0) {
+      dst.append("&");
+      pos += 4;
+      return;
+    }
     const NamedReference* ref = matchNamedReference(s.substr(pos));
     if (!ref) {
       // The ambiguous ampersand: the '&' and the alphanumerics stay as they are.
@@ -357,9 +400,8 @@ struct Tokenizer::Impl {
       return;
     }
     if (j < s.size() && s[j] == ';') ++j;
-    std::string utf8;
-    appendUtf8(utf8, numericReferenceValue(value));
-    dst.append(utf8);
+    char utf8[4];
+    dst.append({utf8, encodeUtf8(numericReferenceValue(value), utf8)});
     pos = j;
   }
 
@@ -395,6 +437,7 @@ struct Tokenizer::Impl {
   void step();
   void stepTag();
   void stepTagOnce();
+  void readTagFast();
   void stepComment();
   void stepDoctype();
   void stepScript();
@@ -510,6 +553,7 @@ void Tokenizer::Impl::step() {
       } else if (isAlpha(c)) {
         newTag(TokenType::StartTag);
         state = S::TagName;
+        readTagFast();
       } else if (c == '?') {
         newComment();
         state = S::BogusComment;
@@ -522,6 +566,7 @@ void Tokenizer::Impl::step() {
       if (isAlpha(c)) {
         newTag(TokenType::EndTag);
         state = S::TagName;
+        readTagFast();
       } else if (c == '>') {
         ++pos;
         state = S::Data;
@@ -706,6 +751,149 @@ void Tokenizer::Impl::step() {
       return;
     default:
       return;
+  }
+}
+
+// The common shapes of a tag read in straight-line loops instead of one state step per
+// transition: lower-case names, white space, '=', quoted and unquoted values with
+// references, "/>" and ">". Entered in the tag name state at the name's first letter; at
+// anything else (upper-case letters, U+0000, the end of the input, a '=' where a name
+// begins) it leaves `pos` and `state` where the state machine takes over, with what it
+// read so far already in the token, so the tokens are the machine's.
+void Tokenizer::Impl::readTagFast() {
+  const char* const p = s.data();
+  const size_t n = s.size();
+  size_t i = findStop(kTagNameStops, s, pos);
+  name.appendInput(p + pos, i - pos);
+  if (i >= n) {
+    pos = i;
+    return;
+  }
+  switch (p[i]) {
+    case '\t': case '\n': case '\f': case ' ': ++i; break;
+    case '>': pos = i + 1; emitTagAndReturnToData(); return;
+    case '/': break;  // handled at the top of the attribute loop
+    default: pos = i; return;  // an upper-case letter or U+0000
+  }
+  for (;;) {
+    // Before an attribute name (after a value, a name without value, or the tag name).
+    i = skipSpace(p, n, i);
+    if (i >= n) {
+      pos = i;
+      state = S::BeforeAttrName;
+      return;
+    }
+    char c = p[i];
+    if (c == '>') {
+      pos = i + 1;
+      emitTagAndReturnToData();
+      return;
+    }
+    if (c == '/') {
+      if (i + 1 < n && p[i + 1] == '>') {
+        tok.selfClosing = true;
+        pos = i + 2;
+        emitTagAndReturnToData();
+        return;
+      }
+      pos = i + 1;
+      state = S::SelfClosingStartTag;
+      return;
+    }
+    if (c == '=') {  // a name that begins with '='
+      pos = i;
+      state = S::BeforeAttrName;
+      return;
+    }
+    // Attribute name.
+    startAttr();
+    const size_t nameStart = i;
+    i = findStop(kAttrNameStops, s, i);
+    attrName().appendInput(p + nameStart, i - nameStart);
+    if (i >= n) {
+      pos = i;
+      state = S::AttrName;
+      return;
+    }
+    c = p[i];
+    if (c != '=' && c != '>' && c != '/' && !isWs(static_cast<unsigned char>(c))) {
+      pos = i;  // an upper-case letter or U+0000
+      state = S::AttrName;
+      return;
+    }
+    finishAttrName();
+    if (c != '=') {
+      // After the name: a '=' may still follow the white space.
+      i = skipSpace(p, n, i);
+      if (i >= n || p[i] != '=') continue;  // ">", "/", the end, or the next attribute
+    }
+    // Before the value.
+    ++i;
+    i = skipSpace(p, n, i);
+    if (i >= n) {
+      pos = i;
+      state = S::BeforeAttrValue;
+      return;
+    }
+    c = p[i];
+    if (c == '"' || c == '\'') {
+      const bool dq = c == '"';
+      const StopSet& stops = dq ? kDoubleQuotedStops : kSingleQuotedStops;
+      ++i;
+      for (;;) {
+        const size_t start = i;
+        i = findStop(stops, s, i);
+        attrValue().appendInput(p + start, i - start);
+        if (i < n && p[i] == c) break;
+        pos = i;
+        if (i < n && p[i] == '&') {
+          consumeCharRef(attrValue(), true);
+          i = pos;
+          continue;
+        }
+        state = dq ? S::AttrValueDoubleQuoted : S::AttrValueSingleQuoted;  // U+0000 or the end
+        return;
+      }
+      ++i;
+      // After a quoted value every byte but white space, '>' and '/' begins the next
+      // attribute as it does before an attribute name.
+      continue;
+    }
+    if (c == '>') {
+      pos = i + 1;
+      emitTagAndReturnToData();
+      return;
+    }
+    // Unquoted value.
+    for (;;) {
+      const size_t start = i;
+      i = findStop(kUnquotedStops, s, i);
+      attrValue().appendInput(p + start, i - start);
+      if (i >= n) {
+        pos = i;
+        state = S::AttrValueUnquoted;
+        return;
+      }
+      c = p[i];
+      if (c == '&') {
+        pos = i;
+        consumeCharRef(attrValue(), true);
+        i = pos;
+        continue;
+      }
+      if (c == '>') {
+        pos = i + 1;
+        emitTagAndReturnToData();
+        return;
+      }
+      if (c == '\0') {
+        pos = i;
+        state = S::AttrValueUnquoted;
+        return;
+      }
+      ++i;  // white space
+      break;
+    }
   }
 }
 
@@ -1168,7 +1356,19 @@ void Tokenizer::next(Token& out) {
     return;
   }
   if (t.ready) {
-    std::swap(out, t.tok);  // the attribute list's storage goes back and forth
+    // Field by field: the attribute list's storage goes back and forth, the rest is copied.
+    Token& tok = t.tok;
+    out.type = tok.type;
+    out.name = tok.name;
+    out.data = tok.data;
+    out.attrs.swap(tok.attrs);
+    out.selfClosing = tok.selfClosing;
+    out.forceQuirks = tok.forceQuirks;
+    out.nameMissing = tok.nameMissing;
+    out.publicIdMissing = tok.publicIdMissing;
+    out.systemIdMissing = tok.systemIdMissing;
+    out.publicId = tok.publicId;
+    out.systemId = tok.systemId;
     t.ready = false;
     return;
   }

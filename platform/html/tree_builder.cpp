@@ -147,9 +147,12 @@ Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, c
   if (raw && !raw->attrs.empty()) {
     auto count = static_cast<uint32_t>(raw->attrs.size());
     n->attrs_ = static_cast<Attribute*>(arena_.allocate(sizeof(Attribute) * count, alignof(Attribute)));
-    for (uint32_t i = 0; i < count; ++i)
-      new (&n->attrs_[i]) Attribute{internAttributeName(raw->attrs[i].name, arena_),
+    // A name in the kept text is used where it stands; others are interned or copied.
+    for (uint32_t i = 0; i < count; ++i) {
+      const std::string_view key = raw->attrs[i].name;
+      new (&n->attrs_[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
                                     keepOrCopy(raw->attrs[i].value), AttrNamespace::None};
+    }
     n->nattrs_ = n->attrCap_ = count;
   }
   return n;

@@ -18,6 +18,13 @@ constexpr std::array<std::string_view, 40> kCommonAttributeNames = {
     "srcset",      "style",       "tabindex",   "target",     "title",      "type",
     "value",       "viewbox",     "width",      "xmlns"};
 
+// Names are short: a loop beats a call of memcmp.
+bool sameBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // An open-addressing table from short names to values, built once: the tree builder looks up
 // every tag and attribute name, and a probe with one comparison beats a binary search.
 template <typename Value>
@@ -33,7 +40,7 @@ class NameTable {
     for (size_t i = slot(name);; i = (i + 1) & kMask) {
       const Slot& s = slots_[i];
       if (s.name.empty()) return nullptr;
-      if (s.name.size() == name.size() && s.name == name) return &s.value;
+      if (s.name.size() == name.size() && sameBytes(s.name.data(), name.data(), name.size())) return &s.value;
     }
   }
 

@@ -85,6 +85,34 @@ TEST(Tokenizer, TagsAndAttributes) {
   });
 }
 
+// Common tags are read by a straight-line path that hands over to the state machine at
+// anything unusual; each case leaves that path at a different place.
+TEST(Tokenizer, TagShapesAcrossTheFastPathExits) {
+  runCases({
+      {"upper case after lower case", "<dIv cLass=A>", "<div class=\"A\">"},
+      {"upper case name after a value", "<a b=1 cD=2 E>", "<a b=\"1\" cd=\"2\" e=\"\">"},
+      {"space around equals", "<a b = 'x' c\n=\n\"y\"\td>", "<a b=\"x\" c=\"y\" d=\"\">"},
+      {"name then next name", "<a b c=1>", "<a b=\"\" c=\"1\">"},
+      {"references in values", "<a h=\"?a=1&amp;b=2&copy=3&copy\" t=x&lt;y&#65;>",
+       "<a h=\"?a=1&b=2&copy=3\xC2\xA9\" t=\"x<yA\">"},
+      {"quote references", "<a d='{&quot;k&quot;:1}' e=&quot;x&quotb>", "<a d=\"{\"k\":1}\" e=\"\"x&quotb\">"},
+      {"equals after a quoted value", "<a b=\"1\"=c>", "<a b=\"1\" =c=\"\">"},
+      {"slash not before greater-than", "<a b/c>", "<a b=\"\" c=\"\">"},
+      {"self-closing after a value", "<img src=x/><br/>", "<img src=\"x/\">|<br/>"},
+      {"nul in values", std::string("<a b='\0' c=\0d>", 14), "<a b=\"\xEF\xBF\xBD\" c=\"\xEF\xBF\xBD" "d\">"},
+      {"long white-space runs",
+       "<a" + std::string(20, ' ') + "b\n\t\f" + std::string(14, ' ') + "=" + std::string(33, '\n') + "'1'" +
+           std::string(15, '\t') + "\fc" + std::string(16, ' ') + ">",
+       "<a b=\"1\" c=\"\">"},
+      {"eof in a long run", "x<a" + std::string(40, ' '), "\"x\""},
+      {"eof after name", "x<a b", "\"x\""},
+      {"eof after equals", "x<a b=", "\"x\""},
+      {"eof after quoted value", "x<a b='1'", "\"x\""},
+      {"eof in unquoted value", "x<a b=1", "\"x\""},
+      {"eof after slash", "x<a/", "\"x\""},
+  });
+}
+
 TEST(Tokenizer, CommentsAndBogusComments) {
   runCases({
       {"plain", "<!--x-->", "<!--x-->"},
@@ -186,6 +214,9 @@ TEST(Tokenizer, InputPreprocessing) {
       {"overlong", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"invalid bytes", "\xFF\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"valid multibyte kept", "\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+      // Long plain runs are scanned many bytes at a time: stops at every offset of a block.
+      {"stops inside long runs", std::string(15, 'a') + "\r" + std::string(17, 'b') + "\xFF" + std::string(16, 'c') + "\r\n" + "\xC3\xA9" + std::string(31, 'd'),
+       "\"" + std::string(15, 'a') + "\n" + std::string(17, 'b') + "\xEF\xBF\xBD" + std::string(16, 'c') + "\n" + "\xC3\xA9" + std::string(31, 'd') + "\""},
   });
 }
 
