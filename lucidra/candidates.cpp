@@ -70,7 +70,7 @@ int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
 // The attributes the walk reads, from one pass over the element's list (the first attribute
 // with a key counts, as for Node::attr).
 struct WalkAttrs {
-  std::string_view cls, id, style, ariaHidden, ariaModal, role, lang;
+  std::string_view cls, id, style, ariaHidden, ariaModal, role, lang, rel, itemprop;
   bool hidden = false;
 
   explicit WalkAttrs(const Node* n) {
@@ -84,6 +84,7 @@ struct WalkAttrs {
       const std::string_view k = a.key;
       switch (k.size()) {
         case 2: if (k == "id") take(1, id, a.value); break;
+        case 3: if (k == "rel") take(128, rel, a.value); break;
         case 4:
           if (k == "role") take(2, role, a.value);
           else if (k == "lang") take(4, lang, a.value);
@@ -93,6 +94,7 @@ struct WalkAttrs {
           else if (k == "style") take(16, style, a.value);
           break;
         case 6: if (k == "hidden") hidden = true; break;
+        case 8: if (k == "itemprop") take(256, itemprop, a.value); break;
         case 10: if (k == "aria-modal") take(32, ariaModal, a.value); break;
         case 11: if (k == "aria-hidden") take(64, ariaHidden, a.value); break;
         default: break;
@@ -107,6 +109,24 @@ struct WalkAttrs {
 bool classOrIdHasWord(const WalkAttrs& a, bool (*words)(std::string_view)) {
   return words(a.cls) || words(a.id);
 }
+
+// The elements the walk scores, by tag: a table for the interned names (an element with an
+// interned tag carries exactly that tag's name) and the list itself for the rest.
+class ScoredTagSet {
+ public:
+  explicit ScoredTagSet(const std::vector<std::string>& names) : names_(names) {
+    for (const std::string& name : names)
+      if (Tag t = html::lookupTag(name); t != Tag::Other) byTag_[static_cast<size_t>(t)] = true;
+  }
+  bool contains(const Node* n) const {
+    if (n->tag != Tag::Other) return byTag_[static_cast<size_t>(n->tag)];
+    return std::find(names_.begin(), names_.end(), n->name()) != names_.end();
+  }
+
+ private:
+  const std::vector<std::string>& names_;
+  std::array<bool, static_cast<size_t>(Tag::Count_)> byTag_{};
+};
 
 // Divider of the score share that the ancestor `level` levels up receives (0 is the parent).
 double scoreDivider(int level) {
@@ -224,6 +244,7 @@ Node* walkUp(Parser& p, Node* top, const Logger& passLog) {
 
 Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
   CandidateWalk w;
+  const ScoredTagSet scoredTags(ScoredTags);
 
   // ---- 1. the walk ----
   Node* node = getElementByTagName(root, Tag::Html);
@@ -244,7 +265,8 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
       node = removeAndGetNext(node);
       continue;
     }
-    if (articleByline.empty() && isValidByline(node, attrs.cls, attrs.id) && takeByline(*this, w, node)) {
+    if (articleByline.empty() && isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
+        takeByline(*this, w, node)) {
       logNode(passLog, "removing byline", node);
       node = removeAndGetNext(node);
       continue;
@@ -276,8 +298,7 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
       continue;
     }
 
-    if (std::find(ScoredTags.begin(), ScoredTags.end(), node->name()) != ScoredTags.end())
-      w.toScore.push_back(node);
+    if (scoredTags.contains(node)) w.toScore.push_back(node);
 
     if (node->is(Tag::Div) && !sel::hasAncestorTag(node, Tag::Pre, 4)) {
       wrapInlineRuns(*this, node);
