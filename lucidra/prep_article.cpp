@@ -298,7 +298,7 @@ void Parser::fixLazyImages(Node* root) {
       bool realImageElsewhere = false;
       for (const auto& a : el->attrs()) {
         if (a.key == "src") continue;
-        if (re2::RE2::PartialMatch(a.value, pats.imageExtension) && isValidRequestTarget(a.value)) {
+        if (patterns::HasImageExtension(a.value) && isValidRequestTarget(a.value)) {
           realImageElsewhere = true;
           break;
         }
@@ -347,12 +347,14 @@ void Parser::clean(Node* root, Tag tag) {
 
 bool Parser::isVideoEmbed(Node* n) {
   if (!n->is(Tag::Object) && !n->is(Tag::Embed) && !n->is(Tag::Iframe)) return false;
-  const re2::RE2& videos = AllowedVideos ? *AllowedVideos : patterns::compiled().videoHost;
+  const auto mentionsVideo = [this](std::string_view s) {
+    return AllowedVideos ? re2::RE2::PartialMatch(s, *AllowedVideos) : patterns::MentionsVideoHost(s);
+  };
   for (const auto& a : n->attrs())
-    if (re2::RE2::PartialMatch(a.value, videos)) return true;
+    if (mentionsVideo(a.value)) return true;
   if (n->is(Tag::Object)) {
     std::string inner = html::innerHTML(n);
-    if (re2::RE2::PartialMatch(trimSpace(inner), videos)) return true;
+    if (mentionsVideo(trimSpace(inner))) return true;
   }
   return false;
 }
