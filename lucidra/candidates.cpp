@@ -303,12 +303,15 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     if (node->is(Tag::Div) && !sel::hasAncestorTag(node, Tag::Pre, 4)) {
       wrapInlineRuns(*this, node);
       if (hasSingleTagInsideElement(node, Tag::P) && getLinkDensity(node) < 0.25) {
-        std::string id = sel::idOf(node);
-        std::string cls = sel::className(node);
         Node* para = node->firstElementChild();
         html::replaceChild(node->parent, para, node);
-        if (!id.empty() && sel::idOf(para).empty()) para->setAttr("id", id);
-        if (!cls.empty() && sel::className(para).empty()) para->setAttr("class", cls);
+        // The paragraph takes the div's id and class name where it has none of its own (read
+        // from the div, which keeps its attributes once detached; setAttr copies them).
+        if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
+        std::string scratch;
+        if (const std::string_view cls = classNameView(node, scratch);
+            !cls.empty() && trimSpace(para->attr("class")).empty())
+          para->setAttr("class", cls);
         w.toScore.push_back(para);
         node = para;
       } else if (!hasChildBlockElement(node)) {

@@ -133,13 +133,15 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
   const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
   const __m128i comma = _mm_set1_epi8(',');
   // `len` ASCII bytes (at most sixteen) at the low end of v; the bytes above them are ignored.
-  const auto block = [&](__m128i v, int len) {
+  // (Inlined at both uses: it runs for every sixteen bytes of text.)
+  const auto block = [&](__m128i v, int len) __attribute__((always_inline)) {
     const unsigned valid = len == 16 ? 0xFFFFu : (1u << len) - 1;
     const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
     const unsigned spaces =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & valid;
     const unsigned others = ~spaces & valid;
-    commas += bits16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid);
+    const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid;
+    if (commaBits != 0) commas += bits16(commaBits);
     if (others == 0) {
       if (s.seen) pending = true;
       else s.lead = true;
