@@ -337,6 +337,14 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     const uint32_t k = toMeasure.find(n);
     return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
   };
+  // The scores gather in a table while they are distributed and are written to the elements
+  // once at the end. An element met for the first time starts from its own score attribute,
+  // or else from the score initializeNode would give it (a whole number, stored exactly);
+  // each addition starts from the last sum as storing and reading it back would round it,
+  // and the last sum is what is stored.
+  NodeIndex scoreIndex(toMeasure.size());
+  std::vector<Node*> scoredNodes;
+  std::vector<double> scores, lastSums;
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
@@ -348,13 +356,22 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     Node* anc = el->parent;
     for (int level = 0; anc && level < 5; ++level, anc = anc->parent) {
       if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
-      if (!hasContentScore(anc)) {
-        initializeNode(anc);
-        candidates.push_back(anc);
+      const uint32_t k = scoreIndex.add(anc);
+      if (k == scores.size()) {
+        if (hasContentScore(anc)) {
+          scores.push_back(getContentScore(anc));
+        } else {
+          scores.push_back(initialScore(anc));
+          candidates.push_back(anc);
+        }
+        scoredNodes.push_back(anc);
+        lastSums.push_back(0);
       }
-      setContentScore(anc, getContentScore(anc) + contentScore / scoreDivider(level));
+      lastSums[k] = scores[k] + contentScore / scoreDivider(level);
+      scores[k] = storedScore(lastSums[k]);
     }
   }
+  for (size_t k = 0; k < scoredNodes.size(); ++k) setContentScore(scoredNodes[k], lastSums[k]);
 
   // ---- 4. link-density discount ----
   std::vector<std::pair<double, Node*>> scored;

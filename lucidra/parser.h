@@ -104,9 +104,14 @@ class Parser {
 
   // ---- node scoring ----
   void initializeNode(Node* n);
+  // The score initializeNode gives the element (its class weight and its tag's base score).
+  int initialScore(Node* n);
   int getClassWeight(Node* n);
   void setContentScore(Node* n, double score);
   double getContentScore(Node* n);
+  // The score getContentScore reads back after setContentScore(n, score): scores are stored
+  // rounded to four decimals.
+  static double storedScore(double score);
   bool hasContentScore(Node* n);
   double getLinkDensity(Node* n);
   bool isProbablyVisible(Node* n);
