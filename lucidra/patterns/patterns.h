@@ -19,6 +19,10 @@ bool MaybeItsACandidate(std::string_view s);
 bool MentionsVideoHost(std::string_view s);
 // ".jpg", ".jpeg", ".png" or ".webp" in any case (the image-extension pattern).
 bool HasImageExtension(std::string_view s);
+// One of | - – — \ / > » between two spaces (the title-separator pattern).
+bool HasTitleSeparator(std::string_view s);
+// One of \ / > » between two spaces (the hierarchical-separator pattern).
+bool HasHierarchicalSeparator(std::string_view s);
 // Every run of two or more of tab, LF, FF, CR, space becomes one space.
 std::string NormalizeSpaces(std::string_view s);
 

@@ -90,6 +90,25 @@ TEST(LiteralSets, AgreeWithThePatternsOnRandomTexts) {
   EXPECT_GT(images, 500);
 }
 
+TEST(LiteralSets, SeparatorsAgreeWithThePatterns) {
+  const Patterns& p = compiled();
+  const std::vector<std::string> pieces = {" ", "  ", "|", "-", "\xE2\x80\x93", "\xE2\x80\x94", "\\", "/", ">", "\xC2\xBB",
+                                           "a", "\n", "\xE2", "\xE2\x80", "\xC2", "\xBB", "\x80\x93", ":"};
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<size_t> count(0, 7), pick(0, pieces.size() - 1);
+  int titles = 0, hierarchical = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string s;
+    for (size_t n = count(rng); n > 0; --n) s += pieces[pick(rng)];
+    ASSERT_EQ(HasTitleSeparator(s), re2::RE2::PartialMatch(s, p.titleSeparator)) << '"' << s << '"';
+    ASSERT_EQ(HasHierarchicalSeparator(s), re2::RE2::PartialMatch(s, p.hierarchicalSeparator)) << '"' << s << '"';
+    titles += HasTitleSeparator(s);
+    hierarchical += HasHierarchicalSeparator(s);
+  }
+  EXPECT_GT(titles, 500);  // the texts exercise both answers
+  EXPECT_GT(hierarchical, 500);
+}
+
 TEST(LiteralSets, AgreeWithThePatternsOnCorpusAttributes) {
   const std::filesystem::path dir = QAE_CORPUS_DIR;
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
