@@ -70,7 +70,7 @@ int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
 // The attributes the walk reads, from one pass over the element's list (the first attribute
 // with a key counts, as for Node::attr).
 struct WalkAttrs {
-  std::string_view cls, id, style, ariaHidden, ariaModal, role, lang;
+  std::string_view cls, id, style, ariaHidden, ariaModal, role, lang, rel, itemprop;
   bool hidden = false;
 
   explicit WalkAttrs(const Node* n) {
@@ -84,6 +84,7 @@ struct WalkAttrs {
       const std::string_view k = a.key;
       switch (k.size()) {
         case 2: if (k == "id") take(1, id, a.value); break;
+        case 3: if (k == "rel") take(128, rel, a.value); break;
         case 4:
           if (k == "role") take(2, role, a.value);
           else if (k == "lang") take(4, lang, a.value);
@@ -93,6 +94,7 @@ struct WalkAttrs {
           else if (k == "style") take(16, style, a.value);
           break;
         case 6: if (k == "hidden") hidden = true; break;
+        case 8: if (k == "itemprop") take(256, itemprop, a.value); break;
         case 10: if (k == "aria-modal") take(32, ariaModal, a.value); break;
         case 11: if (k == "aria-hidden") take(64, ariaHidden, a.value); break;
         default: break;
@@ -107,6 +109,24 @@ struct WalkAttrs {
 bool classOrIdHasWord(const WalkAttrs& a, bool (*words)(std::string_view)) {
   return words(a.cls) || words(a.id);
 }
+
+// The elements the walk scores, by tag: a table for the interned names (an element with an
+// interned tag carries exactly that tag's name) and the list itself for the rest.
+class ScoredTagSet {
+ public:
+  explicit ScoredTagSet(const std::vector<std::string>& names) : names_(names) {
+    for (const std::string& name : names)
+      if (Tag t = html::lookupTag(name); t != Tag::Other) byTag_[static_cast<size_t>(t)] = true;
+  }
+  bool contains(const Node* n) const {
+    if (n->tag != Tag::Other) return byTag_[static_cast<size_t>(n->tag)];
+    return std::find(names_.begin(), names_.end(), n->name()) != names_.end();
+  }
+
+ private:
+  const std::vector<std::string>& names_;
+  std::array<bool, static_cast<size_t>(Tag::Count_)> byTag_{};
+};
 
 // Divider of the score share that the ancestor `level` levels up receives (0 is the parent).
 double scoreDivider(int level) {
@@ -224,6 +244,7 @@ Node* walkUp(Parser& p, Node* top, const Logger& passLog) {
 
 Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
   CandidateWalk w;
+  const ScoredTagSet scoredTags(ScoredTags);
 
   // ---- 1. the walk ----
   Node* node = getElementByTagName(root, Tag::Html);
@@ -244,7 +265,8 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
       node = removeAndGetNext(node);
       continue;
     }
-    if (articleByline.empty() && isValidByline(node, attrs.cls, attrs.id) && takeByline(*this, w, node)) {
+    if (articleByline.empty() && isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
+        takeByline(*this, w, node)) {
       logNode(passLog, "removing byline", node);
       node = removeAndGetNext(node);
       continue;
@@ -276,18 +298,20 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
       continue;
     }
 
-    if (std::find(ScoredTags.begin(), ScoredTags.end(), node->name()) != ScoredTags.end())
-      w.toScore.push_back(node);
+    if (scoredTags.contains(node)) w.toScore.push_back(node);
 
     if (node->is(Tag::Div) && !sel::hasAncestorTag(node, Tag::Pre, 4)) {
       wrapInlineRuns(*this, node);
       if (hasSingleTagInsideElement(node, Tag::P) && getLinkDensity(node) < 0.25) {
-        std::string id = sel::idOf(node);
-        std::string cls = sel::className(node);
         Node* para = node->firstElementChild();
         html::replaceChild(node->parent, para, node);
-        if (!id.empty() && sel::idOf(para).empty()) para->setAttr("id", id);
-        if (!cls.empty() && sel::className(para).empty()) para->setAttr("class", cls);
+        // The paragraph takes the div's id and class name where it has none of its own (read
+        // from the div, which keeps its attributes once detached; setAttr copies them).
+        if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
+        std::string scratch;
+        if (const std::string_view cls = classNameView(node, scratch);
+            !cls.empty() && trimSpace(para->attr("class")).empty())
+          para->setAttr("class", cls);
         w.toScore.push_back(para);
         node = para;
       } else if (!hasChildBlockElement(node)) {
@@ -313,6 +337,14 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     const uint32_t k = toMeasure.find(n);
     return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
   };
+  // The scores gather in a table while they are distributed and are written to the elements
+  // once at the end. An element met for the first time starts from its own score attribute,
+  // or else from the score initializeNode would give it (a whole number, stored exactly);
+  // each addition starts from the last sum as storing and reading it back would round it,
+  // and the last sum is what is stored.
+  NodeIndex scoreIndex(toMeasure.size());
+  std::vector<Node*> scoredNodes;
+  std::vector<double> scores, lastSums;
   std::vector<Node*> candidates;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
@@ -324,13 +356,22 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     Node* anc = el->parent;
     for (int level = 0; anc && level < 5; ++level, anc = anc->parent) {
       if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
-      if (!hasContentScore(anc)) {
-        initializeNode(anc);
-        candidates.push_back(anc);
+      const uint32_t k = scoreIndex.add(anc);
+      if (k == scores.size()) {
+        if (hasContentScore(anc)) {
+          scores.push_back(getContentScore(anc));
+        } else {
+          scores.push_back(initialScore(anc));
+          candidates.push_back(anc);
+        }
+        scoredNodes.push_back(anc);
+        lastSums.push_back(0);
       }
-      setContentScore(anc, getContentScore(anc) + contentScore / scoreDivider(level));
+      lastSums[k] = scores[k] + contentScore / scoreDivider(level);
+      scores[k] = storedScore(lastSums[k]);
     }
   }
+  for (size_t k = 0; k < scoredNodes.size(); ++k) setContentScore(scoredNodes[k], lastSums[k]);
 
   // ---- 4. link-density discount ----
   std::vector<std::pair<double, Node*>> scored;

@@ -97,13 +97,21 @@ class Parser {
   // The same with the class and the id apart: no byline word holds white space, so none
   // spans the space that joins them in the match string, nor is changed by its collapsing.
   bool isValidByline(Node* n, std::string_view cls, std::string_view id);
+  // The same from the element's "rel" and "itemprop" values (for a caller that has read them).
+  static bool isValidByline(std::string_view rel, std::string_view itemprop, std::string_view cls,
+                            std::string_view id);
   bool headerDuplicatesTitle(Node* n);
 
   // ---- node scoring ----
   void initializeNode(Node* n);
+  // The score initializeNode gives the element (its class weight and its tag's base score).
+  int initialScore(Node* n);
   int getClassWeight(Node* n);
   void setContentScore(Node* n, double score);
   double getContentScore(Node* n);
+  // The score getContentScore reads back after setContentScore(n, score): scores are stored
+  // rounded to four decimals.
+  static double storedScore(double score);
   bool hasContentScore(Node* n);
   double getLinkDensity(Node* n);
   bool isProbablyVisible(Node* n);

@@ -17,9 +17,7 @@ using platform::html::replaceChild;
 
 namespace {
 
-bool mentionsImage(std::string_view value) {
-  return re2::RE2::PartialMatch(value, patterns::compiled().imageExtension);
-}
+bool mentionsImage(std::string_view value) { return patterns::HasImageExtension(value); }
 
 // An image keeps its place when some attribute could give it a source.
 bool hasImageSource(const Node* img) {

@@ -79,6 +79,16 @@ Node* firstTableMarker(Node* table) {
   return nullptr;
 }
 
+// Every match of the data-URI pattern begins the text with "data:" in some ASCII case (none
+// of these letters has a case partner outside ASCII), so other sources skip the pattern.
+bool mayBeDataURI(std::string_view s) {
+  constexpr std::string_view kScheme = "data:";
+  if (s.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) | 0x20) != static_cast<unsigned char>(kScheme[i])) return false;
+  return true;
+}
+
 // A paragraph worth keeping holds text or an embedded image or object somewhere below it.
 bool paragraphHasContent(const Node* p) {
   for (const Node* d = html::nextInTree(p, p); d; d = html::nextInTree(d, p)) {
@@ -292,13 +302,13 @@ void Parser::fixLazyImages(Node* root) {
     std::string cls = sel::className(el);
 
     std::string mediaType;
-    if (!src.empty() && re2::RE2::PartialMatch(src, pats.dataURI, &mediaType)) {
+    if (mayBeDataURI(src) && re2::RE2::PartialMatch(src, pats.dataURI, &mediaType)) {
       if (mediaType == "image/svg+xml") continue;
       // A tiny base64 placeholder gives way when another attribute names a real image.
       bool realImageElsewhere = false;
       for (const auto& a : el->attrs()) {
         if (a.key == "src") continue;
-        if (re2::RE2::PartialMatch(a.value, pats.imageExtension) && isValidRequestTarget(a.value)) {
+        if (patterns::HasImageExtension(a.value) && isValidRequestTarget(a.value)) {
           realImageElsewhere = true;
           break;
         }
@@ -320,6 +330,8 @@ void Parser::fixLazyImages(Node* root) {
     for (size_t i = 0; i < el->attrs().size(); ++i) {
       const html::Attribute a = el->attrs()[i];
       if (a.key == "src" || a.key == "srcset" || a.key == "alt") continue;
+      // Every match of the two hints holds an image extension: other values skip them.
+      if (!patterns::HasImageExtension(a.value)) continue;
       std::string_view target;
       if (re2::RE2::PartialMatch(a.value, pats.srcsetHint))
         target = "srcset";
@@ -347,12 +359,14 @@ void Parser::clean(Node* root, Tag tag) {
 
 bool Parser::isVideoEmbed(Node* n) {
   if (!n->is(Tag::Object) && !n->is(Tag::Embed) && !n->is(Tag::Iframe)) return false;
-  const re2::RE2& videos = AllowedVideos ? *AllowedVideos : patterns::compiled().videoHost;
+  const auto mentionsVideo = [this](std::string_view s) {
+    return AllowedVideos ? re2::RE2::PartialMatch(s, *AllowedVideos) : patterns::MentionsVideoHost(s);
+  };
   for (const auto& a : n->attrs())
-    if (re2::RE2::PartialMatch(a.value, videos)) return true;
+    if (mentionsVideo(a.value)) return true;
   if (n->is(Tag::Object)) {
     std::string inner = html::innerHTML(n);
-    if (re2::RE2::PartialMatch(trimSpace(inner), videos)) return true;
+    if (mentionsVideo(trimSpace(inner))) return true;
   }
   return false;
 }

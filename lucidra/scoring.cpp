@@ -53,7 +53,9 @@ int Parser::getClassWeight(Node* n) {
   return weightOf(classNameView(n, scratch)) + weightOf(getId(n));
 }
 
-void Parser::initializeNode(Node* n) { setContentScore(n, getClassWeight(n) + tagBaseScore(n->tag)); }
+int Parser::initialScore(Node* n) { return getClassWeight(n) + tagBaseScore(n->tag); }
+
+void Parser::initializeNode(Node* n) { setContentScore(n, initialScore(n)); }
 
 void Parser::setContentScore(Node* n, double score) {
   // Fixed notation, four decimals, correctly rounded (an exact half to even), "." as the
@@ -62,8 +64,10 @@ void Parser::setContentScore(Node* n, double score) {
   n->setAttr(kScoreAttr, std::string_view(buf, formatFixed4(score, buf)));
 }
 
-double Parser::getContentScore(Node* n) {
-  std::string_view raw = n->attr(kScoreAttr);
+namespace {
+
+// A score attribute's value as a number.
+double readScore(std::string_view raw) {
   // Scores this engine wrote read back directly; anything else (a page's own attribute)
   // takes the general path.
   if (double value = 0; parseFixed4(raw, value)) return value;
@@ -75,6 +79,16 @@ double Parser::getContentScore(Node* n) {
   auto res = std::from_chars(text.data(), text.data() + text.size(), value);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return 0;
   return value;
+}
+
+}  // namespace
+
+double Parser::getContentScore(Node* n) { return readScore(n->attr(kScoreAttr)); }
+
+double Parser::storedScore(double score) {
+  if (double value = 0; roundTripFixed4(score, value)) return value;
+  char buf[kFixed4Room];
+  return readScore(std::string_view(buf, formatFixed4(score, buf)));
 }
 
 bool Parser::hasContentScore(Node* n) { return n->hasAttr(kScoreAttr); }

@@ -74,10 +74,10 @@ std::string Parser::getArticleTitle() {
   std::string candidate = fullTitle;
   bool hierarchical = false;
 
-  if (re2::RE2::PartialMatch(fullTitle, pats.titleSeparator)) {
+  if (patterns::HasTitleSeparator(fullTitle)) {
     // "Article Title | Site": keep the part before the last separator, or, when that is
     // too short to be a title, the part after the first one.
-    hierarchical = re2::RE2::PartialMatch(fullTitle, pats.hierarchicalSeparator);
+    hierarchical = patterns::HasHierarchicalSeparator(fullTitle);
     candidate = replaceAll(fullTitle, pats.headBeforeLastSeparator, "\\1");
     if (wordCount(candidate) < 3) candidate = replaceAll(fullTitle, pats.tailAfterFirstSeparator, "\\1");
   } else if (fullTitle.find(": ") != std::string::npos) {

@@ -1,17 +1,54 @@
 // Tree helpers used by every pass of the engine.
 #include "lucidra/traverse.h"
 
+#include <utility>
+
 #include "lucidra/utils.h"
 
 namespace lucidra {
 
-std::vector<Node*> getAllNodesWithTag(const Node* n, std::initializer_list<Tag> tags) {
-  if (tags.size() == 1) return platform::html::getElementsByTag(n, *tags.begin());
-  std::vector<Node*> out;
-  for (Tag t : tags) {
-    std::vector<Node*> some = platform::html::getElementsByTag(n, t);
-    out.insert(out.end(), some.begin(), some.end());
+namespace {
+
+// Calls visit(element) for every descendant element of n in document order (n excluded).
+template <typename Visit>
+void forEachDescendantElement(const Node* n, Visit&& visit) {
+  const Node* c = n->firstChild;
+  while (c) {
+    if (c->isElement()) visit(const_cast<Node*>(c));
+    if (c->firstChild) {
+      c = c->firstChild;
+      continue;
+    }
+    while (c != n && !c->nextSibling) c = c->parent;
+    if (c == n) break;
+    c = c->nextSibling;
   }
+}
+
+}  // namespace
+
+std::vector<Node*> getAllNodesWithTag(const Node* n, std::initializer_list<Tag> tags) {
+  if (tags.size() == 0) return {};
+  if (tags.size() == 1) {
+    std::vector<Node*> out;
+    const Tag tag = *tags.begin();
+    forEachDescendantElement(n, [&](Node* e) {
+      if (e->tag == tag) out.push_back(e);
+    });
+    return out;
+  }
+  // One walk for all the tags: each tag's elements gather in a list of their own, and the
+  // lists are joined in the order of the tags.
+  std::vector<std::vector<Node*>> found(tags.size());
+  forEachDescendantElement(n, [&](Node* e) {
+    size_t i = 0;
+    for (Tag t : tags) {
+      if (e->tag == t) found[i].push_back(e);
+      ++i;
+    }
+  });
+  std::vector<Node*> out = std::move(found[0]);
+  for (size_t i = 1; i < found.size(); ++i) out.insert(out.end(), found[i].begin(), found[i].end());
   return out;
 }
 

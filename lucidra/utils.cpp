@@ -133,13 +133,15 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
   const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
   const __m128i comma = _mm_set1_epi8(',');
   // `len` ASCII bytes (at most sixteen) at the low end of v; the bytes above them are ignored.
-  const auto block = [&](__m128i v, int len) {
+  // (Inlined at both uses: it runs for every sixteen bytes of text.)
+  const auto block = [&](__m128i v, int len) __attribute__((always_inline)) {
     const unsigned valid = len == 16 ? 0xFFFFu : (1u << len) - 1;
     const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
     const unsigned spaces =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & valid;
     const unsigned others = ~spaces & valid;
-    commas += bits16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid);
+    const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & valid;
+    if (commaBits != 0) commas += bits16(commaBits);
     if (others == 0) {
       if (s.seen) pending = true;
       else s.lead = true;
@@ -185,12 +187,10 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
   return s;
 }
 
-size_t formatFixed4(double x, char* out) {
-  const double a = std::fabs(x);
-  if (!(a < 1e14)) {  // large or not finite: the library's general path
-    auto res = std::to_chars(out, out + kFixed4Room, x, std::chars_format::fixed, 4);
-    return static_cast<size_t>(res.ptr - out);
-  }
+namespace {
+
+// a * 10^4 rounded to an integer (an exact half to even), for 0 <= a < 1e14.
+uint64_t fixed4Units(double a) {
   // a = m * 2^-shift exactly, m below 2^53; a below 2^47 makes shift at least 6. Then
   // a * 10^4 = m * 10^4 / 2^shift, whose integer part and remainder are exact in 128 bits.
   int exp = 0;
@@ -205,6 +205,18 @@ size_t formatFixed4(double x, char* out) {
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
     if (rem > half || (rem == half && (q & 1))) ++q;
   }
+  return q;
+}
+
+}  // namespace
+
+size_t formatFixed4(double x, char* out) {
+  const double a = std::fabs(x);
+  if (!(a < 1e14)) {  // large or not finite: the library's general path
+    auto res = std::to_chars(out, out + kFixed4Room, x, std::chars_format::fixed, 4);
+    return static_cast<size_t>(res.ptr - out);
+  }
+  const uint64_t q = fixed4Units(a);
   char* o = out;
   if (std::signbit(x)) *o++ = '-';
   char digits[24];
@@ -222,6 +234,16 @@ size_t formatFixed4(double x, char* out) {
   *o++ = static_cast<char>('0' + part / 10 % 10);
   *o++ = static_cast<char>('0' + part % 10);
   return static_cast<size_t>(o - out);
+}
+
+bool roundTripFixed4(double x, double& out) {
+  const double a = std::fabs(x);
+  if (!(a < 1e10)) return false;
+  // formatFixed4 writes the units q with the sign of x; at most ten digits before the point
+  // keep the text within what parseFixed4 reads, which returns q / 10^4 with that sign.
+  const double v = static_cast<double>(fixed4Units(a)) / 10000.0;
+  out = std::signbit(x) ? -v : v;
+  return true;
 }
 
 bool parseFixed4(std::string_view text, double& x) {

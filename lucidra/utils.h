@@ -128,6 +128,9 @@ size_t formatFixed4(double x, char* out);
 // at most fifteen digits in all, "." and exactly four of them after it): the nearest double,
 // as std::from_chars reads it. False for every other text (then x is unchanged).
 bool parseFixed4(std::string_view text, double& x);
+// What parseFixed4 reads back from formatFixed4(x), computed without the text, for moderate
+// values (|x| below 1e10). False for every other x (then out is unchanged).
+bool roundTripFixed4(double x, double& out);
 
 // The class name: the "class" value trimmed, every inner whitespace run one space.
 std::string getClassName(const Node* n);

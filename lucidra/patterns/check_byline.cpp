@@ -33,11 +33,13 @@ bool mayHoldBylineWord(std::string_view s) {
   return false;
 }
 
+constexpr std::string_view kBylineWords[] = {"byline", "author", "dateline", "writtenby", "p-author"};
+constexpr WordAutomaton<shapeOf(kBylineWords)> kByline(kBylineWords);
+
 }  // namespace
 
 bool IsByline(std::string_view s) {
-  static const WordAutomaton words{"byline", "author", "dateline", "writtenby", "p-author"};
-  return mayHoldBylineWord(s) && words.containsWord(s);
+  return mayHoldBylineWord(s) && kByline.containsWord(s);
 }
 
 }  // namespace lucidra::patterns

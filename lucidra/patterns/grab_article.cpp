@@ -5,21 +5,25 @@
 
 namespace lucidra::patterns {
 
-bool IsUnlikelyCandidates(std::string_view s) {
-  static const WordAutomaton words{
-      "-ad-",      "ad-break",   "agegate",      "ai2html", "banner",     "breadcrumbs",
-      "combx",     "comment",    "community",    "cover-wrap", "disqus",  "extra",
-      "footer",    "gdpr",       "header",       "legends", "menu",       "pager",
-      "pagination", "popup",     "related",      "remark",  "replies",    "rss",
-      "shoutbox",  "sidebar",    "skyscraper",   "social",  "sponsor",    "supplemental",
-      "yom-remote"};
-  return words.containsWord(s);
-}
+namespace {
 
-bool MaybeItsACandidate(std::string_view s) {
-  static const WordAutomaton words{"and",     "article", "body",    "column",
-                                   "content", "main",    "mathjax", "shadow"};
-  return words.containsWord(s);
-}
+constexpr std::string_view kUnlikelyWords[] = {
+    "-ad-",       "ad-break", "agegate",    "ai2html", "banner",     "breadcrumbs",
+    "combx",      "comment",  "community",  "cover-wrap", "disqus",  "extra",
+    "footer",     "gdpr",     "header",     "legends", "menu",       "pager",
+    "pagination", "popup",    "related",    "remark",  "replies",    "rss",
+    "shoutbox",   "sidebar",  "skyscraper", "social",  "sponsor",    "supplemental",
+    "yom-remote"};
+constexpr WordAutomaton<shapeOf(kUnlikelyWords)> kUnlikely(kUnlikelyWords);
+
+constexpr std::string_view kCandidateWords[] = {"and",     "article", "body",    "column",
+                                                "content", "main",    "mathjax", "shadow"};
+constexpr WordAutomaton<shapeOf(kCandidateWords)> kCandidate(kCandidateWords);
+
+}  // namespace
+
+bool IsUnlikelyCandidates(std::string_view s) { return kUnlikely.containsWord(s); }
+
+bool MaybeItsACandidate(std::string_view s) { return kCandidate.containsWord(s); }
 
 }  // namespace lucidra::patterns

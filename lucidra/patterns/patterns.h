@@ -15,6 +15,14 @@ bool IsPositiveClass(std::string_view s);
 bool IsNegativeClass(std::string_view s);
 bool IsUnlikelyCandidates(std::string_view s);
 bool MaybeItsACandidate(std::string_view s);
+// "//", "www." or not, and one of the video hosts (the built-in video-host pattern), in any case.
+bool MentionsVideoHost(std::string_view s);
+// ".jpg", ".jpeg", ".png" or ".webp" in any case (the image-extension pattern).
+bool HasImageExtension(std::string_view s);
+// One of | - – — \ / > » between two spaces (the title-separator pattern).
+bool HasTitleSeparator(std::string_view s);
+// One of \ / > » between two spaces (the hierarchical-separator pattern).
+bool HasHierarchicalSeparator(std::string_view s);
 // Every run of two or more of tab, LF, FF, CR, space becomes one space.
 std::string NormalizeSpaces(std::string_view s);
 

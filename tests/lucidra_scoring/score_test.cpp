@@ -40,7 +40,7 @@ TEST(ContentScore, IsWrittenWithFourDecimalsRoundedHalfToEven) {
 // direct path hands over to the library.
 TEST(ContentScore, DirectConversionsAgreeWithTheLibrary) {
   std::vector<double> values = {0.0, -0.0, 0.00005, -0.00005, 0.00004999, 1e-300, -4.9e-324, 0.5, 1.00005,
-                                123456789.00015, 99999999999999.99, 1e14, -1e14, 1e15 + 0.3};
+                                123456789.00015, 9999999999.99995, -9999999999.99995, 1e10, 99999999999999.99, 1e14, -1e14, 1e15 + 0.3};
   uint64_t seed = 7;
   const auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
   for (int i = 0; i < 20000; ++i) {
@@ -56,6 +56,10 @@ TEST(ContentScore, DirectConversionsAgreeWithTheLibrary) {
     ASSERT_EQ(got, want) << v;
     double parsed = 0, expected = 0;
     std::from_chars(want.data(), want.data() + want.size(), expected);
+    // The score read back after storing v, as computed without the text.
+    const double stored = Parser::storedScore(v);
+    ASSERT_EQ(std::signbit(stored), std::signbit(expected)) << want;
+    ASSERT_EQ(stored, expected) << want;
     if (parseFixed4(want, parsed)) {
       ASSERT_EQ(std::signbit(parsed), std::signbit(expected)) << want;
       ASSERT_EQ(parsed, expected) << want;

@@ -170,6 +170,15 @@ TEST(ScoreDistribution, FiveLevelsWithDividers) {
   EXPECT_FALSE(chosen.created);
 }
 
+// Scores are stored rounded to four decimals after every addition: three thirds of 1 add up
+// to 0.9999, not 1.0000.
+TEST(ScoreDistribution, EachAdditionRoundsAsStored) {
+  const std::string third = "<x-a><x-a><p>" + prose(30, 0) + "</p></x-a></x-a>";
+  Page page("<html><body><x-a id=g>" + third + third + third + "</x-a></body></html>");
+  select(page);
+  EXPECT_EQ(scoreOf(page, "g"), "0.9999");
+}
+
 TEST(ScoreDistribution, TwentyFiveCharactersMinimum) {
   Page short24("<html><body><x-a id=a><p>" + prose(24, 0) + "</p></x-a></body></html>");
   select(short24);
