@@ -1,6 +1,5 @@
 #include "app/run.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,6 +14,7 @@
 #include "app/page_fetch.h"
 #include "app/render_article.h"
 #include "app/std_streams.h"
+#include "app/working_memory.h"
 #include "lucidra/parser.h"
 #include "platform/base/deadline.h"
 #include "platform/url/url.h"
@@ -83,6 +83,8 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   auto page = obtainPage(deadline, arg, *argURL, *cfg, **client);
   if (!page.ok()) return page.error();
 
+  // The engine's working memory, mapped at once rather than a page fault at a time.
+  reserveWorkingMemory(kReservePerPageByte * page->bytes.size());
   // The engine takes the page: a page that needs no decoding becomes the document's text.
   auto article = lucidra::FromReader(std::move(page->bytes), &page->url, deadline);
   if (!article.ok()) {
@@ -106,21 +108,9 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   return out.write(*result);
 }
 
-// One run lives a few milliseconds and frees its large buffers (the configuration text,
-// the page, its decoded copy) one after another. By default each of them is a fresh mmap
-// whose pages fault in one by one and go back to the system when freed; kept in the heap
-// instead, a later buffer reuses pages already mapped. Touching a new page is the costly
-// part of a short run here, so large blocks stay in the heap and the heap is not trimmed.
-// The peak stays what the run holds at once; everything is returned at exit.
-namespace {
-void keepFreedMemoryForReuse() {
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
-}
-}  // namespace
-
 int programMain(int argc, char** argv) {
   keepFreedMemoryForReuse();
+  reserveWorkingMemory(kStartReserve);
   // A reader that closed the pipe must give a write error, not a signal death.
   std::signal(SIGPIPE, SIG_IGN);
 
