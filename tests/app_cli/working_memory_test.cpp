@@ -1,0 +1,52 @@
+#include "app/working_memory.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace app {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;  // the sanitizer's allocator keeps no such heap
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+// The reservation only pays if the run's next allocations take the reserved memory: the
+// heap neither grows for them nor maps them apart.
+TEST(WorkingMemory, NextAllocationsTakeTheReservedMemory) {
+  if (kSanitizedHeap) GTEST_SKIP() << "sanitizer allocator";
+  keepFreedMemoryForReuse();
+  // More than all the heap holds free already, so that only the reservation can serve it.
+  const size_t want = mallinfo2().fordblks + 4 * kMiB;
+  if (want > 32 * kMiB) GTEST_SKIP() << "the heap already holds much free memory";
+  reserveWorkingMemory(want);
+  const struct mallinfo2 before = mallinfo2();
+  auto* block = static_cast<volatile char*>(std::malloc(want - 64 * 1024));
+  block[0] = 1;  // used, so the allocation is not optimised away
+  const struct mallinfo2 after = mallinfo2();
+  std::free(const_cast<char*>(block));
+  EXPECT_EQ(after.arena, before.arena) << "the heap grew";
+  EXPECT_EQ(after.hblkhd, before.hblkhd) << "the block was mapped apart";
+}
+
+// A reservation follows the page's size; a huge page must not make it huge (nor a tiny
+// one make it fail).
+TEST(WorkingMemory, ReservationIsBounded) {
+  if (kSanitizedHeap) GTEST_SKIP() << "sanitizer allocator";
+  keepFreedMemoryForReuse();
+  const size_t before = mallinfo2().arena;
+  reserveWorkingMemory(48 * kMiB);
+  reserveWorkingMemory(SIZE_MAX / 2);
+  reserveWorkingMemory(0);
+  reserveWorkingMemory(1);
+  EXPECT_LE(mallinfo2().arena, before + 33 * kMiB);
+}
+
+}  // namespace
+}  // namespace app
