@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lucidra/parser.h"
 #include "platform/encoding/detect.h"
 #include "platform/encoding/encoding.h"
@@ -16,8 +20,9 @@ namespace {
 namespace enc = platform::encoding;
 
 // Printable ASCII, tab, line feed, form feed and carriage return only. This reads every
-// byte of most pages, so it goes eight bytes at a time and looks at single bytes only in
-// words that hold a control byte or DEL.
+// byte of most pages, so it goes sixteen bytes at a time (eight without SSE2); line
+// breaks, which stand in most blocks of a page, are told apart from the other control
+// bytes in the block's own compares, not byte by byte.
 bool plainASCII(std::string_view input) {
   static constexpr auto kPlain = [] {
     std::array<unsigned char, 256> t{};
@@ -25,20 +30,36 @@ bool plainASCII(std::string_view input) {
     t['\t'] = t['\n'] = t['\f'] = t['\r'] = 1;
     return t;
   }();
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+  const char* p = input.data();
+  const size_t n = input.size();
   size_t i = 0;
-  for (; i + 8 <= input.size(); i += 8) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+  const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Bytes of 0x80 and above are negative as signed bytes, so they count as below 0x20 too.
+    const __m128i low = _mm_cmplt_epi8(v, space);
+    const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, cr)));
+    const __m128i bad = _mm_or_si128(_mm_andnot_si128(allowed, low), _mm_cmpeq_epi8(v, del));
+    if (_mm_movemask_epi8(bad) != 0) return false;
+  }
+#else
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+  for (; i + 8 <= n; i += 8) {
     uint64_t w;
-    std::memcpy(&w, input.data() + i, 8);
+    std::memcpy(&w, p + i, 8);
     if ((w & kHigh) != 0) return false;
-    const uint64_t del = w ^ (kOnes * 0x7F);
-    const bool unusual = (((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh;
+    const uint64_t d = w ^ (kOnes * 0x7F);
+    const bool unusual = (((w - kOnes * 0x20) & ~w) | ((d - kOnes) & ~d)) & kHigh;
     if (unusual)
       for (size_t k = i; k < i + 8; ++k)
-        if (!kPlain[static_cast<unsigned char>(input[k])]) return false;
+        if (!kPlain[static_cast<unsigned char>(p[k])]) return false;
   }
-  for (; i < input.size(); ++i)
-    if (!kPlain[static_cast<unsigned char>(input[i])]) return false;
+#endif
+  for (; i < n; ++i)
+    if (!kPlain[static_cast<unsigned char>(p[i])]) return false;
   return true;
 }
 
