@@ -173,10 +173,6 @@ bool Parser::isValidByline(Node* n, std::string_view matchString) {
          patterns::IsByline(matchString);
 }
 
-bool Parser::isValidByline(Node* n, std::string_view cls, std::string_view id) {
-  return isValidByline(n->attr("rel"), n->attr("itemprop"), cls, id);
-}
-
 bool Parser::isValidByline(std::string_view rel, std::string_view itemprop, std::string_view cls,
                            std::string_view id) {
   return rel == "author" || itemprop.find("author") != std::string_view::npos || patterns::IsByline(cls) ||

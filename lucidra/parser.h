@@ -94,10 +94,9 @@ class Parser {
   std::string getArticleTitle();
   std::string getArticleFavicon();
   bool isValidByline(Node* n, std::string_view matchString);
-  // The same with the class and the id apart: no byline word holds white space, so none
-  // spans the space that joins them in the match string, nor is changed by its collapsing.
-  bool isValidByline(Node* n, std::string_view cls, std::string_view id);
-  // The same from the element's "rel" and "itemprop" values (for a caller that has read them).
+  // The same from the element's "rel" and "itemprop" values and its class and id apart (for
+  // a caller that has read them): no byline word holds white space, so none spans the space
+  // that joins class and id in the match string, nor is changed by its collapsing.
   static bool isValidByline(std::string_view rel, std::string_view itemprop, std::string_view cls,
                             std::string_view id);
   bool headerDuplicatesTitle(Node* n);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "lucidra/patterns/ascii_fold.h"
+
 namespace lucidra::patterns {
 
 class HiddenTokenScanner {
@@ -55,15 +57,7 @@ class HiddenTokenScanner {
     if (matches(i, "d-none")) return 6;
     return 0;
   }
-  bool matches(size_t i, std::string_view word) const {
-    if (s_.size() - i < word.size()) return false;
-    for (size_t k = 0; k < word.size(); ++k) {
-      unsigned char b = static_cast<unsigned char>(s_[i + k]);
-      if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
-      if (b != static_cast<unsigned char>(word[k])) return false;
-    }
-    return true;
-  }
+  bool matches(size_t i, std::string_view word) const { return wordAtFolded(s_, i, word); }
 
   std::string_view s_;
   size_t resume_ = 0;  // the scan's current position

@@ -10,6 +10,7 @@
 #include <array>
 #include <string_view>
 
+#include "lucidra/patterns/ascii_fold.h"
 #include "lucidra/patterns/patterns.h"
 
 namespace lucidra::patterns {
@@ -18,17 +19,6 @@ namespace {
 
 constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
 
-// The (lower-case) literal stands at s[i], in any ASCII case.
-bool literalAt(std::string_view s, size_t i, std::string_view lower) {
-  if (s.size() - i < lower.size()) return false;
-  for (size_t k = 0; k < lower.size(); ++k) {
-    unsigned char b = static_cast<unsigned char>(s[i + k]);
-    if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
-    if (b != static_cast<unsigned char>(lower[k])) return false;
-  }
-  return true;
-}
-
 constexpr std::array<std::string_view, 10> kVideoHosts = {
     "dailymotion.com",  "youtube.com",       "youtube-nocookie.com", "player.vimeo.com",
     "v.qq.com",         "bilibili.com",      "live.bilibili.com",    "archive.org",
@@ -36,7 +26,7 @@ constexpr std::array<std::string_view, 10> kVideoHosts = {
 
 bool videoHostAt(std::string_view s, size_t i) {
   for (std::string_view host : kVideoHosts)
-    if (literalAt(s, i, host)) return true;
+    if (wordAtFolded(s, i, host)) return true;
   return false;
 }
 
@@ -47,7 +37,7 @@ bool MentionsVideoHost(std::string_view s) {
   // "//", then "www." or not, then a host.
   for (size_t i = s.find("//"); i != std::string_view::npos; i = s.find("//", i + 1)) {
     const size_t at = i + 2;
-    if (videoHostAt(s, at) || (literalAt(s, at, "www.") && videoHostAt(s, at + 4))) return true;
+    if (videoHostAt(s, at) || (wordAtFolded(s, at, "www.") && videoHostAt(s, at + 4))) return true;
   }
   return false;
 }
@@ -83,7 +73,7 @@ bool HasHierarchicalSeparator(std::string_view s) { return hasSpacedSeparator(s,
 bool HasImageExtension(std::string_view s) {
   // No letter of the four extensions has a case partner outside ASCII.
   for (size_t i = s.find('.'); i != std::string_view::npos; i = s.find('.', i + 1))
-    if (literalAt(s, i, ".jpg") || literalAt(s, i, ".jpeg") || literalAt(s, i, ".png") || literalAt(s, i, ".webp"))
+    if (wordAtFolded(s, i, ".jpg") || wordAtFolded(s, i, ".jpeg") || wordAtFolded(s, i, ".png") || wordAtFolded(s, i, ".webp"))
       return true;
   return false;
 }

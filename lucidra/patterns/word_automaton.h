@@ -14,11 +14,11 @@
 #include <span>
 #include <string_view>
 
+#include "lucidra/patterns/ascii_fold.h"
+
 namespace lucidra::patterns {
 
 namespace automaton_detail {
-
-constexpr unsigned char foldASCII(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
 
 // The first `len` bytes of a and b are equal after folding.
 constexpr bool samePrefix(std::string_view a, std::string_view b, size_t len) {
@@ -36,7 +36,6 @@ struct WordAutomatonShape {
 };
 
 constexpr WordAutomatonShape shapeOf(std::span<const std::string_view> words) {
-  using automaton_detail::foldASCII;
   WordAutomatonShape shape;
   std::array<bool, 256> seen{};
   for (size_t w = 0; w < words.size(); ++w) {
@@ -90,8 +89,7 @@ class WordAutomaton {
   static constexpr uint32_t kClasses = Shape.classes;
 
   constexpr void build(std::span<const std::string_view> words) {
-    using automaton_detail::foldASCII;
-    // Alphabet: one class per distinct (folded) byte of the words.
+      // Alphabet: one class per distinct (folded) byte of the words.
     uint32_t classCount = 1;
     for (std::string_view w : words) {
       for (char ch : w) {

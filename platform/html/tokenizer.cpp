@@ -232,9 +232,7 @@ struct Tokenizer::Impl {
     return true;
   }
   // Tags are often laid out over several indented lines.
-  void skipWs() {
-    while (pos < s.size() && isWs(static_cast<unsigned char>(s[pos]))) ++pos;
-  }
+  void skipWs() { pos = skipSpace(s.data(), s.size(), pos); }
   // The input byte at pos, kept as it stands.
   void takeByte(GrowingText& dst) { dst.appendInput(s.data() + pos++, 1); }
   // The n input bytes just consumed, kept as they stand.

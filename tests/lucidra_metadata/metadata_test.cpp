@@ -196,7 +196,8 @@ TEST(Byline, ClassAndIdApartAgreeWithTheMatchString) {
     ASSERT_NE(span, nullptr);
     span->setAttr("class", cls);
     span->setAttr("id", id);
-    EXPECT_EQ(page.parser.isValidByline(span, cls, id), page.parser.isValidByline(span, sel::matchString(span)))
+    EXPECT_EQ(lucidra::Parser::isValidByline(span->attr("rel"), span->attr("itemprop"), cls, id),
+              page.parser.isValidByline(span, sel::matchString(span)))
         << cls << " | " << id;
   }
 }
