@@ -5,6 +5,10 @@
 #include <climits>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/encoding/utf8.h"
 
 namespace platform::encoding {
@@ -19,9 +23,20 @@ Error notDetected() { return Error("Charset not detected."); }
 // Whether there are more than `limit` lead bytes of multi-byte sequences (in valid UTF-8,
 // one per sequence). Stops at the first one over the limit: long pages reach it early.
 bool moreMultiByteSequencesThan(std::string_view bytes, size_t limit) {
-  size_t n = 0;
-  for (const char c : bytes)
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0xC0 && ++n > limit) return true;
+  size_t n = 0, i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: pages that need the whole count are mostly ASCII.
+  const __m128i lowestLead = _mm_set1_epi8(static_cast<char>(0xC0));
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const int leads = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, lowestLead), v));  // bytes >= 0xC0
+    if (leads == 0) continue;
+    n += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(leads)));
+    if (n > limit) return true;
+  }
+#endif
+  for (; i < bytes.size(); ++i)
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) == 0xC0 && ++n > limit) return true;
   return false;
 }
 

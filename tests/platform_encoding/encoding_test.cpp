@@ -106,6 +106,9 @@ TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xEF\xBF\xBD ok", "\xEF\xBF\xBD ok"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      // Past the sixteen- and eight-byte ASCII steps, and a sequence split across them.
+      {"0123456789abcdefghijklmnopqrstu\xFFv", "0123456789abcdefghijklmnopqrstu\xEF\xBF\xBDv"},
+      {"0123456789abcde\xC3\xA9" "0123456789abcdefghijk\xE2\x82", "0123456789abcde\xC3\xA9" "0123456789abcdefghijk\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sanitizeUTF8(c.in), c.out);
