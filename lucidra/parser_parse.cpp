@@ -34,14 +34,18 @@ bool plainASCII(std::string_view input) {
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi8(1), del = _mm_set1_epi8(0x7F);
   const __m128i below1A = _mm_set1_epi8(0x19), above1C = _mm_set1_epi8(0x1D);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const auto bad = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Bytes of 0x80 and above are negative as signed bytes, so they count as below 1 too.
     const __m128i nulOrHigh = _mm_cmplt_epi8(v, one);
     const __m128i exchanged = _mm_and_si128(_mm_cmpgt_epi8(v, below1A), _mm_cmplt_epi8(v, above1C));
-    const __m128i bad = _mm_or_si128(_mm_or_si128(nulOrHigh, exchanged), _mm_cmpeq_epi8(v, del));
-    if (_mm_movemask_epi8(bad) != 0) return false;
-  }
+    return _mm_or_si128(_mm_or_si128(nulOrHigh, exchanged), _mm_cmpeq_epi8(v, del));
+  };
+  // Two blocks per step: half the loop's own work per byte.
+  for (; i + 32 <= n; i += 32)
+    if (_mm_movemask_epi8(_mm_or_si128(bad(p + i), bad(p + i + 16))) != 0) return false;
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(bad(p + i)) != 0) return false;
 #else
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
   for (; i + 8 <= n; i += 8) {
