@@ -81,12 +81,20 @@ platform::Result<std::string> decodePage(std::string_view input, std::string* ow
   // change the text.
   // Plain ASCII is its own normal form and holds no soft hyphen.
   if (plainASCII(input)) return owned ? std::move(*owned) : std::string(input);
-  auto detected = enc::detectCharset(input);
+  bool validUTF8 = false;
+  auto detected = enc::detectCharset(input, &validUTF8);
   if (!detected.ok()) return platform::Error("failed to parse input: " + detected.error().message);
   // Names that are no label of the Encoding Standard (UTF-32, the IBM charsets) fall back
   // to UTF-8.
   std::string_view encoding = enc::lookup(*detected);
   if (encoding.empty()) encoding = "UTF-8";
+  if (validUTF8 && encoding == "UTF-8") {
+    // Valid UTF-8 decodes to itself, less a UTF-8 byte order mark (a UTF-16 mark is no
+    // valid UTF-8), so the detector's check stands for the decoder's.
+    std::string text = owned ? std::move(*owned) : std::string(input);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return enc::normalizeWithoutSoftHyphens(std::move(text));
+  }
   auto text = enc::decode(input, encoding);
   if (!text.ok()) return platform::Error("failed to parse input: " + text.error().message);
   return enc::normalizeWithoutSoftHyphens(std::move(*text));

@@ -91,8 +91,10 @@ std::string reducedDetectionInput(std::string_view bytes) {
   return reduced;
 }
 
-Result<std::string> detectCharset(std::string_view bytes) {
-  if (!isValidUTF8(bytes)) return detectCharsetStatistically(bytes);
+Result<std::string> detectCharset(std::string_view bytes, bool* validUTF8) {
+  const bool valid = isValidUTF8(bytes);
+  if (validUTF8) *validUTF8 = valid;
+  if (!valid) return detectCharsetStatistically(bytes);
   // ICU's UTF-8 recogniser gives its full confidence (100) to input without invalid
   // sequences and with more than three multi-byte ones; no recogniser rates higher, and
   // among equals UTF-8, the first recogniser, wins. Answering that case here saves the
