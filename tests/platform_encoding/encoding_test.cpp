@@ -206,7 +206,9 @@ TEST(CharsetDetection, ShorterInputForFewSequencesAgreesWithTheDetector) {
   for (int iter = 0; iter < 150; ++iter) {
     const unsigned style = rng() % 3;  // 0: dense markup, 1: sparse markup, 2: stray '<'
     const size_t target = 9000 + rng() % 25000;
-    std::string s = rng() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    // A byte order mark at times, at the start or (not one to ICU) after the first tag.
+    const unsigned mark = rng() % 8;
+    std::string s = mark == 0 ? "\xEF\xBB\xBF" : mark == 1 ? "<p>\xEF\xBB\xBF" : "";
     while (s.size() < target) {
       const unsigned k = rng() % 12;
       if (k == 0 && style != 1) s += "<div class=\"c\">";
