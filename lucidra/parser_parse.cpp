@@ -19,40 +19,44 @@ namespace {
 
 namespace enc = platform::encoding;
 
-// Printable ASCII, tab, line feed, form feed and carriage return only. This reads every
-// byte of most pages, so it goes sixteen bytes at a time (eight without SSE2); line
-// breaks, which stand in most blocks of a page, are told apart from the other control
-// bytes in the block's own compares, not byte by byte.
+// ASCII bytes but NUL, 0x1A..0x1C and DEL: input that decodes to itself in every charset
+// the detector can name for it (see decodePage). This reads every byte of most pages, so
+// it goes sixteen bytes at a time (eight without SSE2).
 bool plainASCII(std::string_view input) {
   static constexpr auto kPlain = [] {
     std::array<unsigned char, 256> t{};
-    for (int b = 0x20; b <= 0x7E; ++b) t[b] = 1;
-    t['\t'] = t['\n'] = t['\f'] = t['\r'] = 1;
+    for (int b = 0x01; b <= 0x7E; ++b) t[b] = b < 0x1A || b > 0x1C;
     return t;
   }();
   const char* p = input.data();
   const size_t n = input.size();
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
-  const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f'), cr = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // Bytes of 0x80 and above are negative as signed bytes, so they count as below 0x20 too.
-    const __m128i low = _mm_cmplt_epi8(v, space);
-    const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, cr)));
-    const __m128i bad = _mm_or_si128(_mm_andnot_si128(allowed, low), _mm_cmpeq_epi8(v, del));
-    if (_mm_movemask_epi8(bad) != 0) return false;
-  }
+  const __m128i one = _mm_set1_epi8(1), del = _mm_set1_epi8(0x7F);
+  const __m128i below1A = _mm_set1_epi8(0x19), above1C = _mm_set1_epi8(0x1D);
+  const auto bad = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Bytes of 0x80 and above are negative as signed bytes, so they count as below 1 too.
+    const __m128i nulOrHigh = _mm_cmplt_epi8(v, one);
+    const __m128i exchanged = _mm_and_si128(_mm_cmpgt_epi8(v, below1A), _mm_cmplt_epi8(v, above1C));
+    return _mm_or_si128(_mm_or_si128(nulOrHigh, exchanged), _mm_cmpeq_epi8(v, del));
+  };
+  // Two blocks per step: half the loop's own work per byte.
+  for (; i + 32 <= n; i += 32)
+    if (_mm_movemask_epi8(_mm_or_si128(bad(p + i), bad(p + i + 16))) != 0) return false;
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(bad(p + i)) != 0) return false;
 #else
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
     if ((w & kHigh) != 0) return false;
-    const uint64_t d = w ^ (kOnes * 0x7F);
-    const bool unusual = (((w - kOnes * 0x20) & ~w) | ((d - kOnes) & ~d)) & kHigh;
+    // A block that may hold NUL, 0x1A..0x1C or DEL (a zero byte in w, or in w XOR the
+    // byte) is judged byte by byte; such blocks are rare.
+    const auto mayHoldZero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    const bool unusual = mayHoldZero(w) | mayHoldZero(w ^ (kOnes * 0x1A)) | mayHoldZero(w ^ (kOnes * 0x1B)) |
+                         mayHoldZero(w ^ (kOnes * 0x1C)) | mayHoldZero(w ^ (kOnes * 0x7F));
     if (unusual)
       for (size_t k = i; k < i + 8; ++k)
         if (!kPlain[static_cast<unsigned char>(p[k])]) return false;
@@ -71,19 +75,29 @@ platform::Result<std::string> decodePage(std::string_view input, std::string* ow
   // Most pages are plain ASCII, and charset detection is most of their run: the detector's
   // multi-byte recognisers read the whole input. Such input decodes to itself in every
   // charset the detector can name for it (it cannot name UTF-16 or UTF-32 without NUL
-  // bytes or a byte order mark, nor an ISO-2022 charset without ESC, and it rates plain
-  // ASCII as UTF-8 above zero), so the answer cannot change the text.
+  // bytes or a byte order mark, nor an ISO-2022 charset without ESC; ICU's Shift_JIS
+  // converter, which exchanges 0x1A, 0x1C and DEL, is kept out by leaving those bytes to
+  // the detector; and it rates plain ASCII as UTF-8 above zero), so the answer cannot
+  // change the text.
   // Plain ASCII is its own normal form and holds no soft hyphen.
   if (plainASCII(input)) return owned ? std::move(*owned) : std::string(input);
-  auto detected = enc::detectCharset(input);
+  bool validUTF8 = false;
+  auto detected = enc::detectCharset(input, &validUTF8);
   if (!detected.ok()) return platform::Error("failed to parse input: " + detected.error().message);
   // Names that are no label of the Encoding Standard (UTF-32, the IBM charsets) fall back
   // to UTF-8.
   std::string_view encoding = enc::lookup(*detected);
   if (encoding.empty()) encoding = "UTF-8";
+  if (validUTF8 && encoding == "UTF-8") {
+    // Valid UTF-8 decodes to itself, less a UTF-8 byte order mark (a UTF-16 mark is no
+    // valid UTF-8), so the detector's check stands for the decoder's.
+    std::string text = owned ? std::move(*owned) : std::string(input);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return enc::normalizeWithoutSoftHyphens(std::move(text));
+  }
   auto text = enc::decode(input, encoding);
   if (!text.ok()) return platform::Error("failed to parse input: " + text.error().message);
-  return enc::normalizeWithoutSoftHyphens(*text);
+  return enc::normalizeWithoutSoftHyphens(std::move(*text));
 }
 
 // Every arena of the run stays alive as long as the Article: the content may hold nodes

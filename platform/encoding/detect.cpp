@@ -5,6 +5,10 @@
 #include <climits>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/encoding/utf8.h"
 
 namespace platform::encoding {
@@ -19,9 +23,20 @@ Error notDetected() { return Error("Charset not detected."); }
 // Whether there are more than `limit` lead bytes of multi-byte sequences (in valid UTF-8,
 // one per sequence). Stops at the first one over the limit: long pages reach it early.
 bool moreMultiByteSequencesThan(std::string_view bytes, size_t limit) {
-  size_t n = 0;
-  for (const char c : bytes)
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0xC0 && ++n > limit) return true;
+  size_t n = 0, i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: pages that need the whole count are mostly ASCII.
+  const __m128i lowestLead = _mm_set1_epi8(static_cast<char>(0xC0));
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const int leads = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, lowestLead), v));  // bytes >= 0xC0
+    if (leads == 0) continue;
+    n += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(leads)));
+    if (n > limit) return true;
+  }
+#endif
+  for (; i < bytes.size(); ++i)
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) == 0xC0 && ++n > limit) return true;
   return false;
 }
 
@@ -30,54 +45,106 @@ bool moreMultiByteSequencesThan(std::string_view bytes, size_t limit) {
 constexpr size_t kWindow = 8192;
 constexpr size_t kNone = std::string_view::npos;
 
-// Where ICU's markup filter stops reading: just past the byte that fills its window, or
-// kNone when the input ends first. ('<' opens markup, '>' closes it after the byte itself
-// was judged, as ICU does.)
-size_t filterStop(std::string_view bytes) {
+// ICU's markup filter over the input: where it stops reading (just past the byte that
+// fills its window, or kNone when the input ends first) and whether it keeps the filtered
+// window, which it does when the part it read looks like markup: five tags or more, and
+// no more than one in five opened inside another. ('<' opens markup, '>' closes it after
+// the byte itself was judged, as ICU does.)
+struct FilterPass {
+  size_t stop = kNone;
+  bool keepsFiltered = false;
+};
+
+FilterPass runFilter(std::string_view bytes) {
   size_t kept = 0;
+  long openTags = 0, badTags = 0;
   bool inMarkup = false;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const char b = bytes[i];
-    if (b == '<') inMarkup = true;
-    if (!inMarkup && ++kept == kWindow) return i + 1;
+    if (b == '<') {
+      if (inMarkup) ++badTags;
+      inMarkup = true;
+      ++openTags;
+    }
+    if (!inMarkup && ++kept == kWindow) return {i + 1, !(openTags < 5 || openTags / 5 < badTags)};
     if (b == '>') inMarkup = false;
   }
-  return kNone;
+  return {};
 }
 
 size_t sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
+
+// Appends the multi-byte sequences of `bytes` (valid UTF-8) to `out`.
+void appendSequences(std::string_view bytes, std::string& out) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0xC0) continue;
+    const size_t n = sequenceLength(b);
+    out.append(bytes.substr(i, n));
+    i += n - 1;
+  }
+}
+
+// The filter's window (the bytes outside markup before `stop`) and the bytes up to `cut`
+// that complete its last sequence, then the sequences that stood inside markup.
+std::string windowThenSequences(std::string_view bytes, size_t stop, size_t cut) {
+  std::string window, inMarkupSequences;
+  window.reserve(kWindow + (cut - stop));
+  bool inMarkup = false;
+  for (size_t i = 0; i < stop; ++i) {
+    const char b = bytes[i];
+    if (b == '<') inMarkup = true;
+    if (!inMarkup) {
+      window.push_back(b);
+    } else if (static_cast<unsigned char>(b) >= 0xC0) {
+      // A sequence holds no '<' or '>', so it lies wholly inside or outside markup.
+      const size_t n = sequenceLength(static_cast<unsigned char>(b));
+      inMarkupSequences.append(bytes.substr(i, n));
+      i += n - 1;
+      continue;
+    }
+    if (b == '>') inMarkup = false;
+  }
+  window.append(bytes.substr(stop, cut - stop));
+  return window + inMarkupSequences;
+}
+
+bool startsWithBOM(std::string_view s) { return s.substr(0, 3) == "\xEF\xBB\xBF"; }
 
 }  // namespace
 
 // An input on which ICU's detector gives the same answer as on `bytes`, for valid UTF-8
 // without NUL bytes and with at most three multi-byte sequences; empty when that input
 // would not be shorter. ICU reads the whole input in its UTF-8, UTF-32 and multi-byte
-// recognisers, the rest only the window and the first 30 bytes. So the prefix its filter
-// reads (8192 bytes or more, so also all of the raw window it falls back to for input that
-// does not look like markup) keeps the window, the first bytes and thereby every
-// statistical score; the multi-byte sequences after it, appended, keep the UTF-8 recogniser's counts
-// (no invalid sequence, one to three valid ones: 80; none: 15). Without NUL bytes no
-// group of four bytes is a UTF-32 code point, before or after. The multi-byte recognisers
-// are all that change, and for such input they rate at most 10, below UTF-8's 15 or 80,
-// so they never decide.
+// recognisers, the rest only the window its markup filter fills and the first 30 bytes.
+// - When the filter keeps its window (the input looks like markup), the window itself
+//   (8192 bytes without '<', which ICU then takes as its raw window, as it is too few tags
+//   for markup) stands for the prefix. Its first bytes differ, but without NUL bytes the
+//   UTF-16 recognisers rate any first bytes 10; a window beginning with a byte order mark
+//   the input does not begin with would change the UTF-8 rating, and is not used.
+// - Otherwise the prefix the filter reads (8192 bytes or more, so also all of the raw
+//   window it falls back to) is kept as it stands.
+// The multi-byte sequences left out, appended, keep the UTF-8 recogniser's counts (no
+// invalid sequence, one to three valid ones: 80; none: 15). Without NUL bytes no group of
+// four bytes is a UTF-32 code point, before or after. The multi-byte recognisers are all
+// that change, and for such input they rate at most 10, below UTF-8's 15 or 80, so they
+// never decide.
 std::string reducedDetectionInput(std::string_view bytes) {
-  const size_t stop = filterStop(bytes);
-  if (stop == kNone) return {};
-  size_t cut = stop;
+  const FilterPass pass = runFilter(bytes);
+  if (pass.stop == kNone) return {};
+  size_t cut = pass.stop;
   while (cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) ++cut;
-  std::string reduced(bytes.substr(0, cut));
-  for (size_t i = cut; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0xC0) continue;
-    const size_t n = sequenceLength(b);
-    reduced.append(bytes.substr(i, n));
-    i += n - 1;
-  }
+  std::string reduced;
+  if (pass.keepsFiltered) reduced = windowThenSequences(bytes, pass.stop, cut);
+  if (reduced.empty() || (startsWithBOM(reduced) && !startsWithBOM(bytes))) reduced.assign(bytes.substr(0, cut));
+  appendSequences(bytes.substr(cut), reduced);
   return reduced;
 }
 
-Result<std::string> detectCharset(std::string_view bytes) {
-  if (!isValidUTF8(bytes)) return detectCharsetStatistically(bytes);
+Result<std::string> detectCharset(std::string_view bytes, bool* validUTF8) {
+  const bool valid = isValidUTF8(bytes);
+  if (validUTF8) *validUTF8 = valid;
+  if (!valid) return detectCharsetStatistically(bytes);
   // ICU's UTF-8 recogniser gives its full confidence (100) to input without invalid
   // sequences and with more than three multi-byte ones; no recogniser rates higher, and
   // among equals UTF-8, the first recogniser, wins. Answering that case here saves the

@@ -12,8 +12,9 @@ namespace platform::encoding {
 // The charset name with the highest confidence ("UTF-8", "ISO-8859-1", "Shift_JIS",
 // "UTF-16LE", ...). Markup is filtered out first when the input looks like markup; the
 // statistics cover at most 8192 bytes. Fails with "Charset not detected." when no
-// candidate matches.
-Result<std::string> detectCharset(std::string_view bytes);
+// candidate matches. `validUTF8`, when given, receives whether the bytes are valid UTF-8
+// (checked on the way), so that a caller decoding them as UTF-8 need not check again.
+Result<std::string> detectCharset(std::string_view bytes, bool* validUTF8 = nullptr);
 
 // The same answer from ICU's detector alone, without the shortcut detectCharset takes for
 // valid UTF-8 (kept for the test that the two agree).

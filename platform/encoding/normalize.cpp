@@ -92,14 +92,17 @@ bool isNFC(std::string_view utf8) {
   return true;
 }
 
-std::string normalizeWithoutSoftHyphens(std::string_view utf8) {
+std::string normalizeWithoutSoftHyphens(std::string_view utf8) { return normalizeWithoutSoftHyphens(std::string(utf8)); }
+
+std::string normalizeWithoutSoftHyphens(std::string&& utf8) {
   UErrorCode err = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
-  if (U_FAILURE(err)) return std::string(utf8);
+  if (U_FAILURE(err)) return std::move(utf8);
   // NFC of the NFD form equals NFC of the text: without soft hyphens one step suffices.
+  // Most pages are in NFC already and are handed back as they came.
   if (utf8.find(kSoftHyphen) == std::string_view::npos) {
-    if (isNFC(utf8)) return std::string(utf8);
+    if (isNFC(utf8)) return std::move(utf8);
     return normalize(*nfc, utf8);
   }
   return normalize(*nfc, removeSoftHyphens(normalize(*nfd, utf8)));

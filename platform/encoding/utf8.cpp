@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::encoding {
 
 char32_t decodeRune(std::string_view s, size_t i, size_t& len) {
@@ -79,7 +83,16 @@ namespace {
 size_t validRun(std::string_view s, size_t i) {
   size_t start = i;
   while (i < s.size()) {
-    // Plain ASCII eight bytes at a time: most of any page.
+    // Plain ASCII sixteen (without SSE2 eight) bytes at a time: most of any page.
+#if defined(__SSE2__)
+    for (; i + 16 <= s.size(); i += 16) {
+      const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)));
+      if (high != 0) {
+        i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        break;
+      }
+    }
+#endif
     for (uint64_t w; i + 8 <= s.size(); i += 8) {
       std::memcpy(&w, s.data() + i, 8);
       if ((w & 0x8080808080808080ull) != 0) break;

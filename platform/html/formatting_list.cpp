@@ -27,8 +27,12 @@ uint64_t hashText(std::string_view s) {
     h = (h ^ w) * 0xff51afd7ed558ccdULL;
     h ^= h >> 29;
   }
+  // The last bytes: the final eight of a longer text (overlapping the loop's last word),
+  // else byte by byte.
   uint64_t tail = 0;
-  for (; i < s.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(s[i]);
+  if (i < s.size() && s.size() >= 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
+  else
+    for (; i < s.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(s[i]);
   h = (h ^ tail) * 0xc4ceb9fe1a85ec53ULL;
   return h ^ (h >> 32);
 }
@@ -64,17 +68,61 @@ uint64_t FormattingList::nameKey(std::string_view name, uint32_t depth) {
 
 uint64_t FormattingList::sigKey(uint64_t sig, uint32_t depth) { return mix(sig + depth) << 1; }
 
-// A counter that drops to zero stays in the map while the map is small: pages open and
-// close the same few formatting elements over and over, and erasing would free and
-// allocate a map node each time. Past the limit zeros are erased, so a page of many
-// distinct elements keeps only the live ones.
-void FormattingList::count(const Entry& e, int delta) {
-  constexpr size_t kKeepZeros = 1024;
-  for (uint64_t key : {nameKey(e.node->name(), e.depth), sigKey(e.sig, e.depth)}) {
-    const auto it = counts_.try_emplace(key, 0).first;
-    it->second += delta;
-    if (it->second == 0 && counts_.size() > kKeepZeros) counts_.erase(it);
+size_t FormattingList::Counts::slotOf(uint64_t key) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = static_cast<size_t>(key ^ (key >> 29)) & mask;
+  while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
+  return i;
+}
+
+uint32_t FormattingList::Counts::get(uint64_t key) const {
+  const Slot& s = slots_[slotOf(key)];
+  return s.used ? s.count : 0;
+}
+
+void FormattingList::Counts::add(uint64_t key, int delta) {
+  size_t i = slotOf(key);
+  if (!slots_[i].used) {
+    // At most half full: probes stay short.
+    if ((used_ + 1) * 2 > slots_.size()) {
+      rebuild();
+      i = slotOf(key);
+    }
+    slots_[i] = {key, 0, true};
+    ++used_;
   }
+  slots_[i].count += static_cast<uint32_t>(delta);
+}
+
+// Keeps the live counters only, in a table four times their number (at least the initial
+// size): at least a quarter of the table's slots are inserted between two rebuilds, so
+// their cost stays linear in the number of insertions.
+void FormattingList::Counts::rebuild() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  size_t live = 0;
+  for (const Slot& s : old) live += s.used && s.count != 0;
+  size_t size = kInitialSlots;
+  while (size < live * 4) size *= 2;
+  slots_.assign(size, Slot{});
+  used_ = 0;
+  for (const Slot& s : old)
+    if (s.used && s.count != 0) {
+      slots_[slotOf(s.key)] = s;
+      ++used_;
+    }
+}
+
+void FormattingList::Counts::clear() {
+  if (used_ == 0) return;
+  if (slots_.size() > kInitialSlots) slots_ = std::vector<Slot>(kInitialSlots);
+  else slots_.assign(kInitialSlots, Slot{});
+  used_ = 0;
+}
+
+void FormattingList::count(const Entry& e, int delta) {
+  counts_.add(nameKey(e.node->name(), e.depth), delta);
+  counts_.add(sigKey(e.sig, e.depth), delta);
 }
 
 bool FormattingList::contains(const Node* n) const { return (n->parserSlot_ & kFormattingBit) != 0; }
@@ -94,8 +142,7 @@ void FormattingList::pushMarker() {
 
 void FormattingList::push(Node* n) {
   Entry e{n, signature(n), depth_};
-  auto it = counts_.find(sigKey(e.sig, depth_));
-  if (it != counts_.end() && it->second >= 3) {
+  if (counts_.get(sigKey(e.sig, depth_)) >= 3) {
     // Noah's Ark: find the earliest of the identical elements of this section.
     int seen = 0;
     for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
@@ -158,8 +205,7 @@ void FormattingList::insertAt(size_t i, Node* n) {
 }
 
 long FormattingList::lastAfterMarker(std::string_view name) const {
-  const auto it = counts_.find(nameKey(name, depth_));
-  if (it == counts_.end() || it->second == 0) return kNone;
+  if (counts_.get(nameKey(name, depth_)) == 0) return kNone;
   for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
     const Node* n = entries_[i].node;
     if (n->ns == Namespace::HTML && n->name() == name) return i;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/html/dom.h"
@@ -53,9 +52,33 @@ class FormattingList {
   static uint64_t sigKey(uint64_t sig, uint32_t depth);
   void count(const Entry& e, int delta);
 
+  // Counters by hashed key in one flat array (open addressing, linear probing): every
+  // push and removal touches two of them, and a node-based map allocated and freed a node
+  // for most of them. Counters that drop to zero stay until the next rebuild, which keeps
+  // only live ones, so the table stays within a small multiple of the live counters.
+  class Counts {
+   public:
+    // The counter for the key, 0 when there is none.
+    uint32_t get(uint64_t key) const;
+    void add(uint64_t key, int delta);
+    void clear();
+
+   private:
+    struct Slot {
+      uint64_t key = 0;
+      uint32_t count = 0;
+      bool used = false;
+    };
+    size_t slotOf(uint64_t key) const;
+    void rebuild();
+    std::vector<Slot> slots_ = std::vector<Slot>(kInitialSlots);
+    size_t used_ = 0;
+    static constexpr size_t kInitialSlots = 64;
+  };
+
   std::vector<Entry> entries_;
   uint32_t depth_ = 0;
-  std::unordered_map<uint64_t, uint32_t> counts_;
+  Counts counts_;
 };
 
 }  // namespace platform::html

@@ -57,6 +57,13 @@ namespace {
 size_t plainRunEnd(std::string_view input, size_t i) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
+  // Two blocks per step while neither holds a stop: half the loop's work per byte.
+  for (; i + 32 <= input.size(); i += 32) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i + 16));
+    const __m128i either = _mm_or_si128(_mm_or_si128(v, _mm_cmpeq_epi8(v, cr)), _mm_or_si128(w, _mm_cmpeq_epi8(w, cr)));
+    if (_mm_movemask_epi8(either) != 0) break;  // the loop below finds the byte
+  }
   for (; i + 16 <= input.size(); i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
     // The top bit of each byte: set for a non-ASCII byte, and for a CR after the compare.

@@ -133,9 +133,7 @@ void OpenElements::record(Node* n, uint32_t pos) {
   if (n->ns != Namespace::HTML) foreignByName_[lowerName(n->name())].push_back(pos);
   else if (n->tag == Tag::Other) otherByName_[n->name()].push_back(pos);
   else byTag_[static_cast<size_t>(n->tag)].push_back(pos);
-  uint32_t g = groupsOf(n);
-  for (size_t i = 0; g; ++i, g >>= 1)
-    if (g & 1) byGroup_[i].push_back(pos);
+  for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].push_back(pos);
   n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
 }
 
@@ -156,9 +154,7 @@ void OpenElements::unrecord(Node* n) {
   } else {
     byTag_[static_cast<size_t>(n->tag)].pop_back();
   }
-  uint32_t g = groupsOf(n);
-  for (size_t i = 0; g; ++i, g >>= 1)
-    if (g & 1) byGroup_[i].pop_back();
+  for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].pop_back();
   n->parserSlot_ &= kFormattingBit;
 }
 

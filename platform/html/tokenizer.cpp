@@ -3,6 +3,7 @@
 // temporary buffers; the tokens they produce are the same.
 #include "platform/html/tokenizer.h"
 
+#include <cstring>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -107,6 +108,36 @@ constexpr StopSet kCommentStops("<-\0");
 constexpr StopSet kTagNameStops("\t\n\f />\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kAttrNameStops("\t\n\f />=\0ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 constexpr StopSet kUnquotedStops("\t\n\f &>\0");
+
+// findStop for the name stop sets, whose stops are no lower-case letters: names are
+// mostly lower-case letters, so they are skipped eight at a time and only the other bytes
+// (digits, '-', ':', the stops) looked up in the table.
+constexpr bool stopsNoLowerCase(const StopSet& stops) {
+  for (int c = 'a'; c <= 'z'; ++c)
+    if (stops.stop[c]) return false;
+  return true;
+}
+static_assert(stopsNoLowerCase(kTagNameStops) && stopsNoLowerCase(kAttrNameStops));
+
+size_t findNameStop(const StopSet& stops, std::string_view s, size_t pos) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+  while (pos + 8 <= s.size()) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + pos, 8);
+    // For a byte below 0x80 the sums carry into no other byte: the top bit of the first
+    // is set from 'a' up, of the second from '{' up. Bytes from 0x80 up count as others.
+    const uint64_t lowerCase = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - '{')) & ~w & kHigh;
+    const uint64_t others = lowerCase ^ kHigh;
+    if (others == 0) {
+      pos += 8;
+      continue;
+    }
+    pos += static_cast<size_t>(__builtin_ctzll(others)) / 8;
+    if (stops.stop[static_cast<unsigned char>(s[pos])]) return pos;
+    ++pos;
+  }
+  return findStop(stops, s, pos);
+}
 
 // The first byte at or after i that is not white space. Inside tags a run is usually one
 // space, but most of the white-space bytes are in long runs (tags laid over indented
@@ -761,7 +792,7 @@ void Tokenizer::Impl::step() {
 void Tokenizer::Impl::readTagFast() {
   const char* const p = s.data();
   const size_t n = s.size();
-  size_t i = findStop(kTagNameStops, s, pos);
+  size_t i = findNameStop(kTagNameStops, s, pos);
   name.appendInput(p + pos, i - pos);
   if (i >= n) {
     pos = i;
@@ -806,7 +837,7 @@ void Tokenizer::Impl::readTagFast() {
     // Attribute name.
     startAttr();
     const size_t nameStart = i;
-    i = findStop(kAttrNameStops, s, i);
+    i = findNameStop(kAttrNameStops, s, i);
     attrName().appendInput(p + nameStart, i - nameStart);
     if (i >= n) {
       pos = i;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform::html {
@@ -25,22 +27,42 @@ bool sameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
+uint64_t load32(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// A name's first and last four bytes (of shorter names: the first, middle and last byte).
+// For names of up to eight bytes, names of one length have equal words exactly when they
+// are equal, so a lookup compares one word; longer names also compare their bytes.
+uint64_t nameWord(std::string_view n) {
+  const char* p = n.data();
+  if (n.size() >= 4) return load32(p) | load32(p + n.size() - 4) << 32;
+  return static_cast<unsigned char>(p[0]) | static_cast<uint64_t>(static_cast<unsigned char>(p[n.size() / 2])) << 8 |
+         static_cast<uint64_t>(static_cast<unsigned char>(p[n.size() - 1])) << 16;
+}
+
 // An open-addressing table from short names to values, built once: the tree builder looks up
 // every tag and attribute name, and a probe with one comparison beats a binary search.
 template <typename Value>
 class NameTable {
  public:
   void add(std::string_view name, Value v) {
-    size_t i = slot(name);
+    const uint64_t word = nameWord(name);
+    size_t i = slot(word, name.size());
     while (!slots_[i].name.empty()) i = (i + 1) & kMask;
-    slots_[i] = {name, v};
+    slots_[i] = {name, word, v};
   }
   const Value* find(std::string_view name) const {
     if (name.empty()) return nullptr;
-    for (size_t i = slot(name);; i = (i + 1) & kMask) {
+    const uint64_t word = nameWord(name);
+    for (size_t i = slot(word, name.size());; i = (i + 1) & kMask) {
       const Slot& s = slots_[i];
       if (s.name.empty()) return nullptr;
-      if (s.name.size() == name.size() && sameBytes(s.name.data(), name.data(), name.size())) return &s.value;
+      if (s.word == word && s.name.size() == name.size() &&
+          (name.size() <= 8 || sameBytes(s.name.data(), name.data(), name.size())))
+        return &s.value;
     }
   }
 
@@ -49,14 +71,12 @@ class NameTable {
   static constexpr size_t kMask = kSize - 1;
   struct Slot {
     std::string_view name;
+    uint64_t word = 0;
     Value value{};
   };
-  static size_t slot(std::string_view n) {
-    size_t h = n.size() * 0x9E3779B1u;
-    h ^= static_cast<unsigned char>(n[0]) * 0x85EBCA77u;
-    h ^= static_cast<unsigned char>(n[n.size() - 1]) * 0xC2B2AE3Du;
-    h ^= static_cast<unsigned char>(n[n.size() / 2]) * 0x27D4EB2Fu;
-    return (h ^ (h >> 15)) & kMask;
+  static size_t slot(uint64_t word, size_t size) {
+    const uint64_t h = (word + size) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 40) & kMask;
   }
   std::vector<Slot> slots_ = std::vector<Slot>(kSize);
 };

@@ -97,6 +97,24 @@ TEST(ParseDecoding, SoftHyphensVanishAndNeighboursCompose) {
   EXPECT_EQ(article->Title.find("\xC2\xAD"), std::string::npos);
 }
 
+// Valid UTF-8 is used as it stands, whether the page is handed over or only shown: a
+// byte order mark is dropped, and decomposed text is still composed.
+TEST(ParseDecoding, ValidUtf8DropsItsByteOrderMarkAndIsComposed) {
+  const std::string sentence = "The caf" "e\xCC\x81 on the corner of the old market square stayed open all winter.";
+  const std::string page = "\xEF\xBB\xBF" + pageWith(sentence, "<title>Caf" "e\xCC\x81</title>");
+  for (const bool handedOver : {false, true}) {
+    lucidra::Parser p = lucidra::NewParser();
+    std::string copy = page;
+    auto article = handedOver ? p.Parse(std::move(copy), nullptr) : p.Parse(std::string_view(page), nullptr);
+    ASSERT_TRUE(article.ok()) << handedOver;
+    ASSERT_NE(article->Node, nullptr) << handedOver;
+    const std::string text = lucidra::InnerText(article->Node);
+    EXPECT_NE(text.find("The caf\xC3\xA9 on the corner"), std::string::npos) << handedOver << text;
+    EXPECT_EQ(text.find("\xEF\xBB\xBF"), std::string::npos) << handedOver;
+    EXPECT_EQ(article->Title, "Caf\xC3\xA9") << handedOver;
+  }
+}
+
 TEST(ParseResult, EmptyInputYieldsAnArticleWithoutNode) {
   for (const char* input : {"", "   ", "<html></html>"}) {
     auto article = lucidra::FromReader(input, nullptr);

@@ -1,6 +1,7 @@
-// The engine skips charset detection for plain ASCII pages (lucidra/parser_parse.cpp).
-// That is only sound while such input decodes to itself in every charset the detector can
-// name for it; this suite holds that assumption to ICU's list of detectable charsets.
+// The engine skips charset detection for pages of ASCII bytes, control bytes included but
+// for NUL, 0x1A..0x1C and DEL (lucidra/parser_parse.cpp). That is only sound while such
+// input decodes to itself in every charset the detector can name for it; this suite holds
+// that assumption to ICU's list of detectable charsets.
 #include <gtest/gtest.h>
 #include <unicode/ucsdet.h>
 
@@ -13,14 +14,17 @@
 namespace {
 using namespace platform::encoding;
 
-std::string printableASCII() {
-  std::string s = "\t\n\f\r";
-  for (int c = 0x20; c <= 0x7E; ++c) s += static_cast<char>(c);
+// Every ASCII byte but NUL (UTF-16 and UTF-32 take it), ESC (ISO-2022 takes it) and the
+// three bytes ICU's Shift_JIS converter exchanges (0x1A, 0x1C, 0x7F).
+std::string plainASCII() {
+  std::string s;
+  for (int c = 0x01; c <= 0x7E; ++c)
+    if (c < 0x1A || c > 0x1C) s += static_cast<char>(c);
   return s;
 }
 
 TEST(PlainASCII, DecodesToItselfInEveryDetectableCharset) {
-  const std::string ascii = printableASCII();
+  const std::string ascii = plainASCII();
   UErrorCode err = U_ZERO_ERROR;
   std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector*)> det(ucsdet_open(&err), ucsdet_close);
   ASSERT_TRUE(U_SUCCESS(err));
@@ -45,7 +49,9 @@ TEST(PlainASCII, DecodesToItselfInEveryDetectableCharset) {
 
 TEST(PlainASCII, DetectorNamesAnASCIICompatibleCharset) {
   const std::string samples[] = {
-      printableASCII(),
+      plainASCII(),
+      // Shift-out and shift-in, which ISO-2022 decoders do not pass through.
+      "<html><body><p>Text \x0Ewith shifts\x0F and a \x10 control.</p></body></html>",
       "<!DOCTYPE html><html><head><title>A</title></head><body><p>Plain text, nothing else.</p></body></html>",
       "x",
       std::string(20000, '~'),

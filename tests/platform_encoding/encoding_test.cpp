@@ -106,6 +106,9 @@ TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xEF\xBF\xBD ok", "\xEF\xBF\xBD ok"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      // Past the sixteen- and eight-byte ASCII steps, and a sequence split across them.
+      {"0123456789abcdefghijklmnopqrstu\xFFv", "0123456789abcdefghijklmnopqrstu\xEF\xBF\xBDv"},
+      {"0123456789abcde\xC3\xA9" "0123456789abcdefghijk\xE2\x82", "0123456789abcde\xC3\xA9" "0123456789abcdefghijk\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sanitizeUTF8(c.in), c.out);
@@ -203,7 +206,9 @@ TEST(CharsetDetection, ShorterInputForFewSequencesAgreesWithTheDetector) {
   for (int iter = 0; iter < 150; ++iter) {
     const unsigned style = rng() % 3;  // 0: dense markup, 1: sparse markup, 2: stray '<'
     const size_t target = 9000 + rng() % 25000;
-    std::string s = rng() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    // A byte order mark at times, at the start or (not one to ICU) after the first tag.
+    const unsigned mark = rng() % 8;
+    std::string s = mark == 0 ? "\xEF\xBB\xBF" : mark == 1 ? "<p>\xEF\xBB\xBF" : "";
     while (s.size() < target) {
       const unsigned k = rng() % 12;
       if (k == 0 && style != 1) s += "<div class=\"c\">";
