@@ -71,23 +71,6 @@ void Node::rename(Tag t) {
   data_ = tagName(t);
 }
 
-const Attribute* Node::findAttr(std::string_view key) const {
-  for (uint32_t i = 0; i < nattrs_; ++i)
-    if (attrs_[i].key == key) return &attrs_[i];
-  return nullptr;
-}
-
-Attribute* Node::findAttr(std::string_view key) {
-  for (uint32_t i = 0; i < nattrs_; ++i)
-    if (attrs_[i].key == key) return &attrs_[i];
-  return nullptr;
-}
-
-std::string_view Node::attr(std::string_view key) const {
-  const Attribute* a = findAttr(key);
-  return a ? a->value : std::string_view();
-}
-
 void Node::reserveAttrs(uint32_t n) {
   if (n <= attrCap_) return;
   uint32_t cap = attrCap_ ? attrCap_ * 2 : 4;
@@ -250,27 +233,6 @@ void moveChildren(Node* from, Node* to) {
 
 // ---------------------------------------------------------------------------------------------
 // Reading
-
-const Node* nextInTree(const Node* n, const Node* root) {
-  if (n->firstChild) return n->firstChild;
-  while (n && n != root) {
-    if (n->nextSibling) return n->nextSibling;
-    n = n->parent;
-  }
-  return nullptr;
-}
-
-Node* nextInTree(Node* n, const Node* root) {
-  return const_cast<Node*>(nextInTree(static_cast<const Node*>(n), root));
-}
-
-Node* nextSkippingChildren(Node* n, const Node* root) {
-  while (n && n != root) {
-    if (n->nextSibling) return n->nextSibling;
-    n = n->parent;
-  }
-  return nullptr;
-}
 
 void appendTextContent(const Node* n, std::string& out) {
   for (const Node* c = n; c; c = nextInTree(c, n))
