@@ -141,6 +141,10 @@ TEST(UnwrapNoscriptImages, BringsImagesBackFromNoscript) {
       {"<body><noscript><img src=t.gif width=1 height=2></noscript>", "<img src=\"t.gif\" width=\"1\" height=\"2\">"},
       {"<body><noscript><img src=r.jpg> caption</noscript>", "<noscript><img src=r.jpg> caption</noscript>"},
       {"<body><noscript><p>no image</p></noscript>", "<noscript><p>no image</p></noscript>"},
+      // the image tag in any case, and "image", which the parser reads as "img"
+      {"<body><noscript><IMG SRC=r.jpg></noscript>", "<img src=\"r.jpg\">"},
+      {"<body><noscript><iMaGe src=r.jpg></noscript>", "<img src=\"r.jpg\">"},
+      {"<body><noscript>&lt;img src=r.jpg></noscript>", "<noscript>&lt;img src=r.jpg></noscript>"},
   };
   for (const auto& c : cases) EXPECT_EQ(unwrapped(c.in), c.out) << c.in;
 }
