@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "lucidra/selection_helpers.h"
 #include "lucidra/utils.h"
 
 namespace lucidra {
@@ -20,15 +21,7 @@ std::vector<Node*> getAllNodesWithTag(const Node* n, std::initializer_list<Tag> 
   }
   // One walk for all the tags: each tag's elements gather in a list of their own, and the
   // lists are joined in the order of the tags.
-  std::vector<std::vector<Node*>> found(tags.size());
-  for (const Node* c = nextInTree(n, n); c; c = nextInTree(c, n)) {
-    if (!c->isElement()) continue;
-    size_t i = 0;
-    for (Tag t : tags) {
-      if (c->tag == t) found[i].push_back(const_cast<Node*>(c));
-      ++i;
-    }
-  }
+  std::vector<std::vector<Node*>> found = sel::elementsByTags(const_cast<Node*>(n), tags);
   std::vector<Node*> out = std::move(found[0]);
   for (size_t i = 1; i < found.size(); ++i) out.insert(out.end(), found[i].begin(), found[i].end());
   return out;
