@@ -5,9 +5,11 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
+#include "lucidra/selection_helpers.h"
 #include "lucidra/traverse.h"
 #include "lucidra/utils.h"
 #include "platform/html/entities.h"
@@ -54,9 +56,9 @@ bool storePropertyKeys(std::string_view property, std::string_view content, meta
   return stored;
 }
 
-metaValues readMetaValues(const Node* doc) {
+metaValues readMetaValues(const std::vector<Node*>& metas) {
   metaValues values;
-  for (Node* meta : getAllNodesWithTag(doc, {Tag::Meta})) {
+  for (Node* meta : metas) {
     std::string_view content = meta->attr("content");
     if (content.empty()) continue;
     std::string_view name = meta->attr("name");
@@ -109,10 +111,33 @@ int64_t iconSize(std::string_view sizes, std::string_view href) {
   return 0;
 }
 
+// The favicon among the link elements: the largest PNG icon, made absolute.
+std::string faviconOf(const std::vector<Node*>& links, const platform::url::URL* base) {
+  std::string_view chosen;
+  int64_t chosenSize = -1;
+  for (Node* link : links) {
+    std::string_view rel = trimSpace(link->attr("rel"));
+    std::string_view type = trimSpace(link->attr("type"));
+    std::string_view href = trimSpace(link->attr("href"));
+    std::string_view sizes = trimSpace(link->attr("sizes"));
+    if (href.empty() || rel.find("icon") == std::string_view::npos) continue;
+    if (type != "image/png" && href.find(".png") == std::string_view::npos) continue;
+    int64_t size = iconSize(sizes, href);
+    if (size > chosenSize) {
+      chosen = href;
+      chosenSize = size;
+    }
+  }
+  if (chosenSize < 0) return {};
+  return toAbsoluteURI(chosen, base);
+}
+
 }  // namespace
 
 metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jsonLD) {
-  metaValues values = readMetaValues(doc);
+  // The meta and link elements from one walk; nothing below changes the document.
+  const auto found = sel::elementsByTags(doc, {Tag::Meta, Tag::Link});
+  metaValues values = readMetaValues(found[0]);
   metadataRecord md;
 
   md["title"] = firstOf({"jsonld:title", "dc:title", "dcterm:title", "og:title", "weibo:article:title",
@@ -134,7 +159,7 @@ metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jso
                           values, jsonLD);
   md["siteName"] = firstOf({"jsonld:siteName", "og:site_name"}, values, jsonLD);
   md["image"] = firstOf({"og:image", "image", "twitter:image"}, values, jsonLD);
-  md["favicon"] = getArticleFavicon();
+  md["favicon"] = faviconOf(found[1], documentURL ? &*documentURL : nullptr);
   // Keys such as "dcterms.created", "weibo:article:create_at" or a JSON-LD "dateModified"
   // are not listed: the key formation above can never produce them.
   md["publishedTime"] = firstOf({"jsonld:datePublished", "article:published_time", "parsely-pub-date"}, values,
@@ -149,23 +174,7 @@ metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jso
 }
 
 std::string Parser::getArticleFavicon() {
-  std::string_view chosen;
-  int64_t chosenSize = -1;
-  for (Node* link : getAllNodesWithTag(doc, {Tag::Link})) {
-    std::string_view rel = trimSpace(link->attr("rel"));
-    std::string_view type = trimSpace(link->attr("type"));
-    std::string_view href = trimSpace(link->attr("href"));
-    std::string_view sizes = trimSpace(link->attr("sizes"));
-    if (href.empty() || rel.find("icon") == std::string_view::npos) continue;
-    if (type != "image/png" && href.find(".png") == std::string_view::npos) continue;
-    int64_t size = iconSize(sizes, href);
-    if (size > chosenSize) {
-      chosen = href;
-      chosenSize = size;
-    }
-  }
-  if (chosenSize < 0) return {};
-  return toAbsoluteURI(chosen, documentURL ? &*documentURL : nullptr);
+  return faviconOf(getAllNodesWithTag(doc, {Tag::Link}), documentURL ? &*documentURL : nullptr);
 }
 
 bool Parser::isValidByline(Node* n, std::string_view matchString) {

@@ -13,19 +13,27 @@ namespace {
 
 using platform::html::nextInTree;
 
-std::vector<std::string_view> splitClasses(std::string_view value) {
-  std::vector<std::string_view> names;
+// Calls visit(name) for each class name of the value, in order: the runs between white
+// space (Unicode white space separates; ASCII bytes are read without decoding).
+template <typename Visit>
+void forEachClassName(std::string_view value, Visit&& visit) {
   size_t i = 0, start = 0;
   bool inName = false;
   while (i < value.size()) {
-    size_t at = i;
-    bool space = isUnicodeSpace(decodeRune(value, i));
-    if (space && inName) names.push_back(value.substr(start, at - start));
+    const size_t at = i;
+    const unsigned char b = static_cast<unsigned char>(value[i]);
+    bool space;
+    if (b < 0x80) {
+      space = b == 0x20 || (b >= 0x09 && b <= 0x0D);
+      ++i;
+    } else {
+      space = isUnicodeSpace(decodeRune(value, i));
+    }
+    if (space && inName) visit(value.substr(start, at - start));
     if (!space && !inName) start = at;
     inName = !space;
   }
-  if (inName) names.push_back(value.substr(start));
-  return names;
+  if (inName) visit(value.substr(start));
 }
 
 }  // namespace
@@ -43,11 +51,11 @@ void Parser::cleanClasses(Node* n) {
     const platform::html::Attribute* cls = cur->findAttr("class");
     if (cls == nullptr) continue;
     std::string kept;
-    for (std::string_view name : splitClasses(cls->value)) {
-      if (std::find(PreservedClasses.begin(), PreservedClasses.end(), name) == PreservedClasses.end()) continue;
+    forEachClassName(cls->value, [&](std::string_view name) {
+      if (std::find(PreservedClasses.begin(), PreservedClasses.end(), name) == PreservedClasses.end()) return;
       if (!kept.empty()) kept.push_back(' ');
       kept.append(name);
-    }
+    });
     if (kept.empty()) {
       cur->removeAttr("class");
     } else {

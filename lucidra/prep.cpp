@@ -1,9 +1,12 @@
 // Document preparation: images back from noscript, scripts, comments and styles out,
 // runs of line breaks to paragraphs, fonts to spans.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
+#include "lucidra/selection_helpers.h"
 #include "lucidra/traverse.h"
 #include "lucidra/utils.h"
 #include "platform/html/parser.h"
@@ -42,11 +45,22 @@ void carrySources(const Node* oldImg, Node* newImg) {
   }
 }
 
+// Whether parsing the markup can make an image at all: only an "img" or "image" start
+// tag does, so the text must hold '<' followed by "im" in some ASCII case.
+bool mayHoldImageTag(std::string_view markup) {
+  for (size_t at = markup.find('<'); at != std::string_view::npos && at + 2 < markup.size();
+       at = markup.find('<', at + 1)) {
+    if ((markup[at + 1] | 0x20) == 'i' && (markup[at + 2] | 0x20) == 'm') return true;
+  }
+  return false;
+}
+
 // One noscript: when its markup is a single image, bring the image into the page.
 void unwrapOneNoscript(Node* noscript) {
   Node* parent = noscript->parent;
   if (!parent) return;
   std::string markup = platform::html::textContent(noscript);
+  if (!mayHoldImageTag(markup)) return;
   Node* fragmentDoc = platform::html::parseDocumentInto(markup, *noscript->arena);
   Node* body = getElementByTagName(fragmentDoc, Tag::Body);
   if (!body || !isSingleImage(body)) return;
@@ -99,18 +113,31 @@ Node* brRunToParagraph(Parser& parser, Node* br) {
 }  // namespace
 
 void Parser::unwrapNoscriptImages(Node* root) {
-  for (Node* img : getAllNodesWithTag(root, {Tag::Img}))
+  // Both lists from one walk. A noscript found below an image that is then detached is
+  // worked on inside that detached subtree, which changes nothing the document shows.
+  const auto found = sel::elementsByTags(root, {Tag::Img, Tag::Noscript});
+  for (Node* img : found[0])
     if (!hasImageSource(img)) detach(img);
-  for (Node* noscript : getAllNodesWithTag(root, {Tag::Noscript})) unwrapOneNoscript(noscript);
+  for (Node* noscript : found[1]) unwrapOneNoscript(noscript);
 }
 
 void Parser::removeScripts(Node* root) { removeNodes(getAllNodesWithTag(root, {Tag::Script, Tag::Noscript})); }
 
 void Parser::prepDocument() {
-  removeComments(doc);
-  removeNodes(getAllNodesWithTag(doc, {Tag::Style}));
+  // Comments, styles and fonts are gathered in one walk. Removing comments and styles
+  // and turning line breaks into paragraphs neither adds nor moves a font out of the
+  // document; a font inside a removed style is renamed in that detached subtree, which
+  // changes nothing the document shows.
+  std::vector<Node*> comments, styles, fonts;
+  for (Node* n = nextInTree(doc, doc); n; n = nextInTree(n, doc)) {
+    if (n->isComment()) comments.push_back(n);
+    else if (n->is(Tag::Style)) styles.push_back(n);
+    else if (n->is(Tag::Font)) fonts.push_back(n);
+  }
+  for (Node* comment : comments) detach(comment);
+  removeNodes(styles);
   if (Node* body = getElementByTagName(doc, Tag::Body)) replaceBrs(body);
-  replaceNodeTags(getAllNodesWithTag(doc, {Tag::Font}), Tag::Span);
+  replaceNodeTags(fonts, Tag::Span);
 }
 
 void Parser::removeComments(Node* n) {

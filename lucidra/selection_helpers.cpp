@@ -1,5 +1,7 @@
 #include "lucidra/selection_helpers.h"
 
+#include <array>
+
 #include "lucidra/utils.h"
 
 namespace lucidra::sel {
@@ -50,12 +52,30 @@ int64_t textCodePointsUpTo(const Node* n, int64_t limit) {
 
 std::vector<std::vector<Node*>> elementsByTags(Node* n, std::initializer_list<Tag> tags) {
   std::vector<std::vector<Node*>> out(tags.size());
+  // Each element finds its list by one table lookup instead of a comparison with every tag.
+  // A tag named twice goes into each of its lists (and a list of hundreds of tags does not
+  // fit the table): only then is every tag compared.
+  constexpr uint8_t kNone = 0xFF;
+  std::array<uint8_t, static_cast<size_t>(Tag::Count_)> slot;
+  slot.fill(kNone);
+  bool compareAll = tags.size() >= kNone;
+  uint8_t i = 0;
+  for (Tag t : tags) {
+    if (compareAll) break;
+    uint8_t& s = slot[static_cast<size_t>(t)];
+    if (s != kNone) compareAll = true;
+    else s = i++;
+  }
   for (Node* d = platform::html::nextInTree(n, n); d; d = platform::html::nextInTree(d, n)) {
     if (!d->isElement()) continue;
-    size_t i = 0;
+    if (!compareAll) {
+      if (const uint8_t s = slot[static_cast<size_t>(d->tag)]; s != kNone) out[s].push_back(d);
+      continue;
+    }
+    size_t k = 0;
     for (Tag t : tags) {
-      if (d->tag == t) out[i].push_back(d);
-      ++i;
+      if (d->tag == t) out[k].push_back(d);
+      ++k;
     }
   }
   return out;

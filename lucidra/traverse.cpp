@@ -3,50 +3,25 @@
 
 #include <utility>
 
+#include "lucidra/selection_helpers.h"
 #include "lucidra/utils.h"
 
 namespace lucidra {
 
-namespace {
-
-// Calls visit(element) for every descendant element of n in document order (n excluded).
-template <typename Visit>
-void forEachDescendantElement(const Node* n, Visit&& visit) {
-  const Node* c = n->firstChild;
-  while (c) {
-    if (c->isElement()) visit(const_cast<Node*>(c));
-    if (c->firstChild) {
-      c = c->firstChild;
-      continue;
-    }
-    while (c != n && !c->nextSibling) c = c->parent;
-    if (c == n) break;
-    c = c->nextSibling;
-  }
-}
-
-}  // namespace
+using platform::html::nextInTree;
 
 std::vector<Node*> getAllNodesWithTag(const Node* n, std::initializer_list<Tag> tags) {
   if (tags.size() == 0) return {};
   if (tags.size() == 1) {
     std::vector<Node*> out;
     const Tag tag = *tags.begin();
-    forEachDescendantElement(n, [&](Node* e) {
-      if (e->tag == tag) out.push_back(e);
-    });
+    for (const Node* c = nextInTree(n, n); c; c = nextInTree(c, n))
+      if (c->isElement() && c->tag == tag) out.push_back(const_cast<Node*>(c));
     return out;
   }
   // One walk for all the tags: each tag's elements gather in a list of their own, and the
   // lists are joined in the order of the tags.
-  std::vector<std::vector<Node*>> found(tags.size());
-  forEachDescendantElement(n, [&](Node* e) {
-    size_t i = 0;
-    for (Tag t : tags) {
-      if (e->tag == t) found[i].push_back(e);
-      ++i;
-    }
-  });
+  std::vector<std::vector<Node*>> found = sel::elementsByTags(const_cast<Node*>(n), tags);
   std::vector<Node*> out = std::move(found[0]);
   for (size_t i = 1; i < found.size(); ++i) out.insert(out.end(), found[i].begin(), found[i].end());
   return out;

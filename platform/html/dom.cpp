@@ -71,23 +71,6 @@ void Node::rename(Tag t) {
   data_ = tagName(t);
 }
 
-const Attribute* Node::findAttr(std::string_view key) const {
-  for (uint32_t i = 0; i < nattrs_; ++i)
-    if (attrs_[i].key == key) return &attrs_[i];
-  return nullptr;
-}
-
-Attribute* Node::findAttr(std::string_view key) {
-  for (uint32_t i = 0; i < nattrs_; ++i)
-    if (attrs_[i].key == key) return &attrs_[i];
-  return nullptr;
-}
-
-std::string_view Node::attr(std::string_view key) const {
-  const Attribute* a = findAttr(key);
-  return a ? a->value : std::string_view();
-}
-
 void Node::reserveAttrs(uint32_t n) {
   if (n <= attrCap_) return;
   uint32_t cap = attrCap_ ? attrCap_ * 2 : 4;
@@ -251,27 +234,6 @@ void moveChildren(Node* from, Node* to) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-const Node* nextInTree(const Node* n, const Node* root) {
-  if (n->firstChild) return n->firstChild;
-  while (n && n != root) {
-    if (n->nextSibling) return n->nextSibling;
-    n = n->parent;
-  }
-  return nullptr;
-}
-
-Node* nextInTree(Node* n, const Node* root) {
-  return const_cast<Node*>(nextInTree(static_cast<const Node*>(n), root));
-}
-
-Node* nextSkippingChildren(Node* n, const Node* root) {
-  while (n && n != root) {
-    if (n->nextSibling) return n->nextSibling;
-    n = n->parent;
-  }
-  return nullptr;
-}
-
 void appendTextContent(const Node* n, std::string& out) {
   for (const Node* c = n; c; c = nextInTree(c, n))
     if (c->isText()) out.append(c->data_);
@@ -316,60 +278,100 @@ size_t countElements(const Node* n) {
 // Copying
 
 namespace {
-// `shareStrings`: names, texts and attribute values stay where the source keeps them.
-Node* copyNode(const Node* src, Arena& into, bool shareStrings) {
-  // As Arena::newNode, inline: a copy is made for every node of the page on every pass.
-  Node* n = new (into.allocate(sizeof(Node), alignof(Node))) Node();
-  n->kind = src->kind;
-  n->arena = &into;
-  n->tag = src->tag;
-  n->ns = Namespace::HTML;
-  // Interned tag names are static; everything else is copied into the new arena.
-  const bool interned = src->kind == NodeKind::Element && src->tag != Tag::Other;
-  n->data_ = (interned || shareStrings) ? src->data_ : into.copy(src->data_);
-  if (const uint32_t count = src->nattrs_) {
-    // The capacity reserveAttrs would choose, allocated once.
-    uint32_t cap = 4;
-    while (cap < count) cap *= 2;
-    auto* attrs = static_cast<Attribute*>(into.allocate(sizeof(Attribute) * cap, alignof(Attribute)));
-    for (uint32_t i = 0; i < count; ++i) {
-      const Attribute& a = src->attrs_[i];
-      if (shareStrings) new (&attrs[i]) Attribute{a.key, a.value, a.ns};
-      else new (&attrs[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
+// Each copy gets its node and its attribute list from one allocation, written once with its
+// links already in place: a copy is made for every node of the page on every pass.
+static_assert(sizeof(Node) % alignof(Node) == 0 && sizeof(Attribute) % alignof(Node) == 0 &&
+              alignof(Attribute) <= alignof(Node));
+
+// Hands out node-aligned storage from blocks taken from the arena, so that the per-node
+// bookkeeping stays in registers. A block's unused tail is at most one node's storage.
+class CopyStorage {
+ public:
+  explicit CopyStorage(Arena& into) : into_(into) {}
+  void* take(size_t size) {
+    if (size > left_) {
+      if (size > kBlock / 4) return into_.allocate(size, alignof(Node));
+      cur_ = static_cast<char*>(into_.allocate(kBlock, alignof(Node)));
+      left_ = kBlock;
     }
-    n->attrs_ = attrs;
-    n->attrCap_ = cap;
-    n->nattrs_ = count;
+    char* p = cur_;
+    cur_ += size;
+    left_ -= size;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kBlock = 8 * 1024;
+  Arena& into_;
+  char* cur_ = nullptr;
+  size_t left_ = 0;
+};
+
+// `kShareStrings`: names, texts and attribute values stay where the source keeps them.
+// Inlined into the walk below: a call per node costs as much as the rest of the copy.
+template <bool kShareStrings>
+[[gnu::always_inline]] inline Node* copyNode(const Node* src, Arena& into, CopyStorage& storage, Node* parent, Node* prev) {
+  const uint32_t count = src->nattrs_;
+  // The capacity reserveAttrs would choose.
+  uint32_t cap = 0;
+  if (count) {
+    cap = 4;
+    while (cap < count) cap *= 2;
+  }
+  void* mem = storage.take(sizeof(Node) + sizeof(Attribute) * cap);
+  Attribute* attrs = count ? reinterpret_cast<Attribute*>(static_cast<char*>(mem) + sizeof(Node)) : nullptr;
+  std::string_view data = src->data_;
+  // Interned tag names are static; everything else is copied into the new arena unless shared.
+  if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) data = into.copy(data);
+  Node* n = new (mem) Node{.kind = src->kind,
+                           .ns = Namespace::HTML,
+                           .tag = src->tag,
+                           .parent = parent,
+                           .prevSibling = prev,
+                           .arena = &into,
+                           .data_ = data,
+                           .attrs_ = attrs,
+                           .nattrs_ = count,
+                           .attrCap_ = cap};
+  for (uint32_t i = 0; i < count; ++i) {
+    const Attribute& a = src->attrs_[i];
+    if (kShareStrings) new (&attrs[i]) Attribute(a);
+    else new (&attrs[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
   }
   return n;
 }
 
-Node* copyTree(const Node* src, Arena& into, bool shareStrings) {
-  Node* root = copyNode(src, into, shareStrings);
+template <bool kShareStrings>
+Node* copyTree(const Node* src, Arena& into) {
+  CopyStorage storage(into);
+  Node* root = copyNode<kShareStrings>(src, into, storage, nullptr, nullptr);
   // Walk the source in document order, keeping the copy's current node in step. Each copy
   // is linked in as the last child of its parent directly (it is new: nothing to detach).
   const Node* s = src;
   Node* d = root;
   while (true) {
+    const Node* next;
+    Node* parent;
+    Node* prev;
     if (s->firstChild) {
-      s = s->firstChild;
-      Node* c = copyNode(s, into, shareStrings);
-      c->parent = d;
-      d->firstChild = d->lastChild = c;
-      d = c;
-      continue;
+      next = s->firstChild;
+      parent = d;
+      prev = nullptr;
+    } else {
+      while (s != src && !s->nextSibling) {
+        s = s->parent;
+        d = d->parent;
+      }
+      if (s == src) break;
+      next = s->nextSibling;
+      parent = d->parent;
+      prev = d;
     }
-    while (s != src && !s->nextSibling) {
-      s = s->parent;
-      d = d->parent;
-    }
-    if (s == src) break;
-    s = s->nextSibling;
-    Node* c = copyNode(s, into, shareStrings);
-    c->parent = d->parent;
-    c->prevSibling = d;
-    d->nextSibling = c;
-    d->parent->lastChild = c;
+    Node* c = copyNode<kShareStrings>(next, into, storage, parent, prev);
+    if (prev) prev->nextSibling = c;
+    else parent->firstChild = c;
+    parent->lastChild = c;
+    s = next;
     d = c;
   }
   return root;
@@ -377,11 +379,11 @@ Node* copyTree(const Node* src, Arena& into, bool shareStrings) {
 
 }  // namespace
 
-Node* deepCopy(const Node* src, Arena& into) { return copyTree(src, into, false); }
+Node* deepCopy(const Node* src, Arena& into) { return copyTree<false>(src, into); }
 
 Node* deepCopySharingStrings(const Node* src, std::shared_ptr<Arena> source, Arena& into) {
   into.adopt(std::move(source));
-  return copyTree(src, into, true);
+  return copyTree<true>(src, into);
 }
 
 }  // namespace platform::html

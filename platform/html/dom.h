@@ -109,9 +109,19 @@ struct Node {
   // ---- attributes (lookups take the first attribute with the key, any namespace) ----
   std::span<Attribute> attrs() { return {attrs_, nattrs_}; }
   std::span<const Attribute> attrs() const { return {attrs_, nattrs_}; }
-  const Attribute* findAttr(std::string_view key) const;
-  Attribute* findAttr(std::string_view key);
-  std::string_view attr(std::string_view key) const;  // "" when missing
+  // Inline: lookups with a literal key then compare against a known length.
+  const Attribute* findAttr(std::string_view key) const {
+    for (uint32_t i = 0; i < nattrs_; ++i)
+      if (attrs_[i].key == key) return &attrs_[i];
+    return nullptr;
+  }
+  Attribute* findAttr(std::string_view key) {
+    return const_cast<Attribute*>(static_cast<const Node*>(this)->findAttr(key));
+  }
+  std::string_view attr(std::string_view key) const {  // "" when missing
+    const Attribute* a = findAttr(key);
+    return a ? a->value : std::string_view();
+  }
   bool hasAttr(std::string_view key) const { return findAttr(key) != nullptr; }
   // First attribute with the key gets the value, or a new attribute is appended.
   void setAttr(std::string_view key, std::string_view value);
@@ -177,10 +187,26 @@ std::vector<Node*> getElementsByName(const Node* n, std::string_view name);
 // First descendant element with the tag, or nullptr.
 Node* firstElementByTag(const Node* n, Tag tag);
 // Next node in document order after n, within the subtree of `root` (nullptr at the end).
-const Node* nextInTree(const Node* n, const Node* root);
-Node* nextInTree(Node* n, const Node* root);
+// Inline: every walk takes this step once per node.
+inline const Node* nextInTree(const Node* n, const Node* root) {
+  if (n->firstChild) return n->firstChild;
+  while (n && n != root) {
+    if (n->nextSibling) return n->nextSibling;
+    n = n->parent;
+  }
+  return nullptr;
+}
+inline Node* nextInTree(Node* n, const Node* root) {
+  return const_cast<Node*>(nextInTree(static_cast<const Node*>(n), root));
+}
 // Next node in document order after n's subtree, within root.
-Node* nextSkippingChildren(Node* n, const Node* root);
+inline Node* nextSkippingChildren(Node* n, const Node* root) {
+  while (n && n != root) {
+    if (n->nextSibling) return n->nextSibling;
+    n = n->parent;
+  }
+  return nullptr;
+}
 // Number of element nodes in the subtree of n (n included when it is an element).
 size_t countElements(const Node* n);
 

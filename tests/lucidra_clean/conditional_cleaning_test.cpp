@@ -74,6 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AdLabelOtherLanguage", Tag::Div, "<div id=a>Publicité</div>", "", ""},
         Case{"LoadingLabelEllipsis", Tag::Div, "<div id=a>LOADING…</div>", "", ""},
         Case{"LoadingLabelDots", Tag::Div, "<div id=a><span>chargement...</span></div>", "", ""},
+        // Every word of the two labels, in the cases and scripts their letters fold across.
+        Case{"LabelsInEveryCaseAndScript", Tag::Div,
+             "<div id=a>ad</div><div id=b>ADVERTISING</div><div id=c>advertiſement</div><div id=d>Pub</div>"
+             "<div id=e>WERBUNG</div><div id=f>\u5e7f\u544a</div><div id=g>\u0420\u0435\u043a\u043b\u0430\u043c\u0430</div>"
+             "<div id=h>\u0440\u0415\u041a\u041b\u0410\u041c\u0410</div><div id=i>aNUNCIO</div><div id=j>Loading...</div>"
+             "<div id=k>\u6b63\u5728\u52a0\u8f7d\u2026</div><div id=l>\u0417\u0410\u0413\u0420\u0423\u0417\u041a\u0410</div>"
+             "<div id=m>\u0437\u0430\u0433\u0440\u0443\u0437\u043a\u0430...</div><div id=n>CHARGEMENT</div>"
+             "<div id=o>Cargando\u2026</div><div id=p>publicit\u00c9</div>",
+             "", ""},
+        Case{"NotQuiteALabel", Tag::Div, "<div id=a>\u0440\u0435\u043a\u043b\u0430\u043c\u0430s</div><div id=b>xad</div>",
+             "", "no useful content"},
         Case{"LabelFollowedByText", Tag::Div, "<div id=a><p>Advertisement and some more words here</p></div>", "a",
              ""},
         Case{"LastTextIsTheLabel", Tag::Div,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <string>
 #include <vector>
@@ -135,6 +136,49 @@ TEST(FixRelativeURIs, Media) {
             "<video poster=\"" + p + "poster.jpg\"><source src=\"http://example.com/blog/v.mp4\"></video>"
             "<picture><source srcset=\"http://example.com/p.webp\"></picture>"
             "<figure src=\"" + p + "f.png\"></figure><audio src=\"" + p + "s.mp3\"></audio>");
+}
+
+// The srcset lists are rewritten without the pattern engine for valid UTF-8: the result must
+// be what the srcset-candidate pattern gives, on random lists built from the characters the
+// pattern cares about (white space, digits, dots, descriptor letters, commas, a multi-byte
+// letter and, for the fallback, bytes that are not UTF-8).
+TEST(FixRelativeURIs, SrcsetAgreesWithThePattern) {
+  const re2::RE2 candidate(R"re((?i)(\S+)(\s+[\d.]+[xw])?(\s*(?:,|$)))re");
+  const auto base = platform::url::parse("http://example.com/blog/post/index.html?x=1").value();
+  const auto reference = [&](std::string_view s) {
+    std::string out;
+    size_t pos = 0;
+    re2::StringPiece text(s.data(), s.size()), g[4];
+    while (pos < s.size() && candidate.Match(text, pos, s.size(), re2::RE2::UNANCHORED, g, 4)) {
+      const size_t start = static_cast<size_t>(g[0].data() - s.data());
+      out.append(s.substr(pos, start - pos));
+      out.append(toAbsoluteURI(std::string_view(g[1].data(), g[1].size()), &base));
+      out.append(g[2].data(), g[2].size());
+      out.append(g[3].data(), g[3].size());
+      pos = start + g[0].size();
+    }
+    out.append(s.substr(pos));
+    return out;
+  };
+  const std::vector<std::string> pieces = {"a", "b/c.jpg", " ", "  ", "\t", "\n", "\f", "\r", "\v", ",", ", ",
+                                           "1", "2.5", ".", "x", "W", "w", "X", "y", "\xC3\xA9", "/p", "#f"};
+  const std::vector<std::string> invalid = {"\xFF", "\xC3", "\x80"};
+  Content c(R"(<img>)");
+  Node* img = platform::html::firstElementByTag(c.root, platform::html::Tag::Img);
+  uint32_t seed = 12345;
+  const auto rnd = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<size_t>((seed >> 8) % n);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string srcset;
+    const size_t len = 1 + rnd(12);
+    for (size_t i = 0; i < len; ++i) srcset += pieces[rnd(pieces.size())];
+    if (round % 10 == 0) srcset.insert(rnd(srcset.size() + 1), invalid[rnd(invalid.size())]);
+    img->setAttr("srcset", srcset);
+    c.parser.fixRelativeURIs(c.root);
+    ASSERT_EQ(img->attr("srcset"), reference(srcset)) << "srcset: '" << srcset << "'";
+  }
 }
 
 TEST(FixRelativeURIs, WithoutPageURLNothingChanges) {

@@ -141,6 +141,10 @@ TEST(UnwrapNoscriptImages, BringsImagesBackFromNoscript) {
       {"<body><noscript><img src=t.gif width=1 height=2></noscript>", "<img src=\"t.gif\" width=\"1\" height=\"2\">"},
       {"<body><noscript><img src=r.jpg> caption</noscript>", "<noscript><img src=r.jpg> caption</noscript>"},
       {"<body><noscript><p>no image</p></noscript>", "<noscript><p>no image</p></noscript>"},
+      // the image tag in any case, and "image", which the parser reads as "img"
+      {"<body><noscript><IMG SRC=r.jpg></noscript>", "<img src=\"r.jpg\">"},
+      {"<body><noscript><iMaGe src=r.jpg></noscript>", "<img src=\"r.jpg\">"},
+      {"<body><noscript>&lt;img src=r.jpg></noscript>", "<noscript>&lt;img src=r.jpg></noscript>"},
   };
   for (const auto& c : cases) EXPECT_EQ(unwrapped(c.in), c.out) << c.in;
 }
@@ -153,6 +157,17 @@ TEST(TreeHelpers, FindRemoveAndRename) {
   EXPECT_EQ(all[0]->attr("id"), "c");
   EXPECT_EQ(all[1]->attr("id"), "d");
   EXPECT_EQ(all[2]->attr("id"), "b");
+  // A tag named twice fills each of its lists; a non-interned name is Tag::Other.
+  std::vector<Node*> twice = getAllNodesWithTag(a, {Tag::P, Tag::Span, Tag::P});
+  ASSERT_EQ(twice.size(), 4u);
+  EXPECT_EQ(twice[0], twice[3]);
+  EXPECT_EQ(twice[1]->attr("id"), "c");
+  Page custom("<div id=r><x-a id=s></x-a><p id=t></p><x-b id=u></x-b></div>");
+  std::vector<Node*> other = getAllNodesWithTag(custom.byId("r"), {Tag::Other, Tag::P});
+  ASSERT_EQ(other.size(), 3u);
+  EXPECT_EQ(other[0]->attr("id"), "s");
+  EXPECT_EQ(other[1]->attr("id"), "u");
+  EXPECT_EQ(other[2]->attr("id"), "t");
   EXPECT_EQ(getElementByTagName(page.byId("b"), Tag::P), nullptr);  // never the node itself
   EXPECT_EQ(getElementByTagName(page.root(), Tag::P), page.byId("b"));
 
