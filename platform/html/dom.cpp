@@ -36,14 +36,6 @@ std::string_view Arena::copy(std::string_view s) {
   return {p, s.size()};
 }
 
-Node* Arena::newNode(NodeKind kind) {
-  void* mem = allocate(sizeof(Node), alignof(Node));
-  Node* n = new (mem) Node();
-  n->kind = kind;
-  n->arena = this;
-  return n;
-}
-
 void Arena::adopt(std::shared_ptr<Arena> other) {
   if (other && other.get() != this) adopted_.push_back(std::move(other));
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ class Arena {
     return p;
   }
   std::string_view copy(std::string_view s);
-  Node* newNode(NodeKind kind);
+  Node* newNode(NodeKind kind);  // inline, below Node: the parser makes one per element and text
 
   // Keeps another arena alive as long as this one: needed when nodes of `other` are
   // moved into a tree owned by this arena.
@@ -207,6 +208,13 @@ inline Node* nextSkippingChildren(Node* n, const Node* root) {
   }
   return nullptr;
 }
+inline Node* Arena::newNode(NodeKind kind) {
+  Node* n = new (allocate(sizeof(Node), alignof(Node))) Node();
+  n->kind = kind;
+  n->arena = this;
+  return n;
+}
+
 // Number of element nodes in the subtree of n (n included when it is an element).
 size_t countElements(const Node* n);
 
