@@ -49,8 +49,19 @@ int weightOf(std::string_view text) {
 
 int Parser::getClassWeight(Node* n) {
   if (!flagWeightClasses) return 0;
-  std::string scratch;
-  return weightOf(classNameView(n, scratch)) + weightOf(getId(n));
+  // Remembered by the raw values: the class name and the id follow from them.
+  int weight = 0;
+  if (const std::string_view cls = n->attr("class"); !cls.empty()) {
+    weight += classWeights_.valueOf(cls, [](std::string_view raw) {
+      if (isCollapsedASCII(raw)) return weightOf(raw);
+      std::string scratch;
+      appendCollapsed(raw, scratch);
+      return weightOf(scratch);
+    });
+  }
+  if (const std::string_view id = n->attr("id"); !id.empty())
+    weight += idWeights_.valueOf(id, [](std::string_view raw) { return weightOf(trimSpace(raw)); });
+  return weight;
 }
 
 int Parser::initialScore(Node* n) { return getClassWeight(n) + tagBaseScore(n->tag); }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -130,6 +131,29 @@ TEST(ClassWeight, AddsAndSubtractsPerClassAndId) {
     Page page(c.markup);
     Node* t = page.byId("t") ? page.byId("t") : page.byId("main");
     EXPECT_EQ(p.getClassWeight(t), c.weight) << c.markup;
+  }
+}
+
+// Weights are remembered by the raw values: many distinct names, asked twice in turn on one
+// parser, each keep their own weight.
+TEST(ClassWeight, RemembersEveryNameApart) {
+  Parser p = NewParser();
+  const char* kinds[][2] = {{"sidebar", "-25"}, {"content", "25"}, {"plain", "0"}, {"comment-content", "0"}};
+  std::string markup;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    markup += "<div id=c" + n + " class='" + kinds[i % 4][0] + "-" + n + "'></div>";
+    markup += "<div id='" + std::string(kinds[(i + 1) % 4][0]) + "-" + n + "' class=x></div>";
+  }
+  Page page(markup);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(p.getClassWeight(page.byId("c" + n)), std::stoi(kinds[i % 4][1])) << i;
+      EXPECT_EQ(p.getClassWeight(page.byId(std::string(kinds[(i + 1) % 4][0]) + "-" + n)),
+                std::stoi(kinds[(i + 1) % 4][1]))
+          << i;
+    }
   }
 }
 
