@@ -309,9 +309,8 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
         // from the div, which keeps its attributes once detached; setAttr copies them).
         if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
         std::string scratch;
-        if (const std::string_view cls = classNameView(node, scratch);
-            !cls.empty() && trimSpace(para->attr("class")).empty())
-          para->setAttr("class", cls);
+        if (trimSpace(para->attr("class")).empty())
+          if (const std::string_view cls = classNameView(node, scratch); !cls.empty()) para->setAttr("class", cls);
         w.toScore.push_back(para);
         node = para;
       } else if (!hasChildBlockElement(node)) {
