@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lucidra/parser.h"
+#include "lucidra/text_memo.h"
 #include "lucidra/utils.h"
 #include "tests/lucidra_scoring/page_fixture.h"
 
@@ -155,6 +156,37 @@ TEST(ClassWeight, RemembersEveryNameApart) {
           << i;
     }
   }
+}
+
+// Texts built to share every byte the hash samples (length, start, middle, end) still get
+// their own answers; an answer is computed once until the table is cleared.
+TEST(TextMemo, TellsCollidingTextsApart) {
+  TextMemo memo;
+  const auto checksum = [](std::string_view t) {
+    int sum = 0;
+    for (char c : t) sum = sum * 31 + c;
+    return sum;
+  };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) {
+    std::string t(40, 'a');
+    const std::string n = std::to_string(i);
+    t.replace(9, n.size(), n);  // between the first and the middle sample
+    texts.push_back(t);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& t : texts) EXPECT_EQ(memo.valueOf(t, checksum), checksum(t)) << t;
+  int asked = 0;
+  const auto counting = [&](std::string_view t) {
+    ++asked;
+    return static_cast<int>(t.size());
+  };
+  EXPECT_EQ(memo.valueOf("main content", counting), 12);
+  EXPECT_EQ(memo.valueOf("main content", counting), 12);
+  EXPECT_EQ(asked, 1);  // remembered
+  memo.clear();
+  EXPECT_EQ(memo.valueOf("main content", counting), 12);
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(ClassWeight, IsZeroWhenClassesAreNotWeighted) {
