@@ -198,6 +198,17 @@ TEST(Visibility, StyleHiddenAndAriaHidden) {
     Page page(c.markup);
     EXPECT_EQ(p.isProbablyVisible(page.byId("t")), c.visible) << c.markup;
   }
+  // The hiding words at every offset of short and long styles, in mixed case, and words
+  // that only start like them.
+  for (size_t at = 0; at < 40; ++at) {
+    const std::string pad(at, 'n');
+    for (const char* tail : {"", ";", "; color: red; margin: 0 auto; padding: 1px 2px"}) {
+      EXPECT_FALSE(p.isProbablyVisible(pad + ";display:nOnE" + tail, false, "", "")) << at << tail;
+      EXPECT_FALSE(p.isProbablyVisible(pad + ";Visibility: HIDDEN" + tail, false, "", "")) << at << tail;
+      EXPECT_TRUE(p.isProbablyVisible(pad + ";display:non" + tail, false, "", "")) << at << tail;
+      EXPECT_TRUE(p.isProbablyVisible(pad + ";visibility:hidde" + tail, false, "", "")) << at << tail;
+    }
+  }
 }
 
 TEST(Structure, PhrasingContent) {
