@@ -347,7 +347,20 @@ double getLinkDensityCoefficient(const Node* a) {
 bool isCollapsedASCII(std::string_view s) {
   if (s.empty()) return true;
   if (s.front() == ' ' || s.back() == ' ') return false;
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each with the byte after it (s ends in a non-space, so a space
+  // is never last): every byte printable ASCII, or a space followed by a non-space.
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 17 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+    const __m128i printable = _mm_cmpgt_epi8(v, space);  // bytes from 0x80 are negative
+    const __m128i single = _mm_andnot_si128(_mm_cmpeq_epi8(next, space), _mm_cmpeq_epi8(v, space));
+    if (_mm_movemask_epi8(_mm_or_si128(printable, single)) != 0xFFFF) return false;
+  }
+#endif
+  for (; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c > ' ' && c < 0x80) continue;
     if (c != ' ' || s[i + 1] == ' ') return false;  // s[i + 1] exists: s ends in a non-space

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -121,6 +122,26 @@ TEST(Whitespace, TrimAndNormalize) {
     EXPECT_TRUE(hasContent(run + "\u200b" + tail)) << at;  // zero width space is content
     EXPECT_FALSE(hasContent(run + "\u00a0" + tail)) << at;
     EXPECT_FALSE(hasContent(run + tail)) << at;
+  }
+}
+
+// The sixteen-byte test for an already collapsed class list against its definition:
+// printable ASCII words with single spaces between them, on texts of every length around
+// the block edges.
+TEST(Whitespace, CollapsedASCIIMatchesItsDefinition) {
+  const char alphabet[] = {'a', 'a', 'a', ' ', ' ', '\t', '\x7f', '\x80', '\n'};
+  uint32_t seed = 99;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(next() % 60, 'a');
+    const int changes = static_cast<int>(next() % 4);
+    for (int k = 0; k < changes && !text.empty(); ++k) text[next() % text.size()] = alphabet[next() % 9];
+    std::string collapsed;
+    appendCollapsed(text, collapsed);
+    const bool plainASCII = std::all_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= ' ' && static_cast<unsigned char>(c) < 0x80;
+    });
+    EXPECT_EQ(isCollapsedASCII(text), plainASCII && collapsed == text) << '"' << text << '"';
   }
 }
 
