@@ -201,6 +201,12 @@ namespace {
 
 // a * 10^4 rounded to an integer (an exact half to even), for 0 <= a < 1e14.
 uint64_t fixed4Units(double a) {
+  // The usual score: the product rounds to a whole number below 2^52. It is then the exact
+  // product rounded, which lies within a quarter of it (half a unit in the last place).
+  if (const double t = a * 10000.0; t < 4503599627370496.0) {
+    const auto whole = static_cast<int64_t>(t);
+    if (static_cast<double>(whole) == t) return static_cast<uint64_t>(whole);
+  }
   // a = m * 2^-shift exactly, m below 2^53; a below 2^47 makes shift at least 6. Then
   // a * 10^4 = m * 10^4 / 2^shift, whose integer part and remainder are exact in 128 bits.
   int exp = 0;

@@ -49,6 +49,7 @@ TEST(ContentScore, DirectConversionsAgreeWithTheLibrary) {
     const double scale = std::ldexp(1.0, static_cast<int>(next() >> 58) - 16);  // 2^-16 .. 2^47
     double v = static_cast<double>(next() >> 11) / 9007199254740992.0 * scale;
     if (i % 3 == 0) v = std::round(v * 20000) / 20000;  // on or next to a tie of the fifth decimal
+    if (i % 5 == 0) v = std::round(v * 10000) / 10000;  // on or next to four decimals
     values.push_back(i % 2 ? -v : v);
   }
   for (double v : values) {
