@@ -309,9 +309,8 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
         // from the div, which keeps its attributes once detached; setAttr copies them).
         if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
         std::string scratch;
-        if (const std::string_view cls = classNameView(node, scratch);
-            !cls.empty() && trimSpace(para->attr("class")).empty())
-          para->setAttr("class", cls);
+        if (trimSpace(para->attr("class")).empty())
+          if (const std::string_view cls = classNameView(node, scratch); !cls.empty()) para->setAttr("class", cls);
         w.toScore.push_back(para);
         node = para;
       } else if (!hasChildBlockElement(node)) {
@@ -325,12 +324,26 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   // ---- 3. score distribution ----
   // All counts come from one walk: scored elements may nest deeply. The same walk measures
   // every ancestor that may become a candidate, whose link densities step 4 needs (scoring
-  // only sets attributes, so the text stays as measured).
-  NodeIndex toMeasure(w.toScore.size() * 2);
-  for (Node* el : w.toScore) toMeasure.add(el);
+  // only sets attributes, so the text stays as measured). Every scored element and its
+  // nearest five ancestors get a number, which also keys the score table below.
+  NodeIndex toMeasure(w.toScore.size() * 3);
+  // Per number, the lowest level at which the element was reached as an ancestor (5: not
+  // yet). Climbing stops at an ancestor reached before from as near or nearer: the ancestors
+  // above it within reach got their numbers then.
+  std::vector<uint8_t> reach;
+  for (Node* el : w.toScore)
+    if (toMeasure.add(el) == reach.size()) reach.push_back(5);
   for (Node* el : w.toScore) {
     Node* anc = el->parent;
-    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) toMeasure.add(anc);
+    for (uint8_t level = 0; anc && level < 5; ++level, anc = anc->parent) {
+      const uint32_t k = toMeasure.add(anc);
+      if (k == reach.size()) {
+        reach.push_back(level);
+      } else {
+        if (reach[k] <= level) break;
+        reach[k] = level;
+      }
+    }
   }
   const std::vector<SubtreeMeasure> measures = measureSubtrees(root, toMeasure);
   const auto measureOf = [&](const Node* n) -> const SubtreeMeasure* {
@@ -341,11 +354,12 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   // once at the end. An element met for the first time starts from its own score attribute,
   // or else from the score initializeNode would give it (a whole number, stored exactly);
   // each addition starts from the last sum as storing and reading it back would round it,
-  // and the last sum is what is stored.
-  NodeIndex scoreIndex(toMeasure.size());
-  std::vector<Node*> scoredNodes;
-  std::vector<double> scores, lastSums;
-  std::vector<Node*> candidates;
+  // and the last sum is what is stored (for a candidate, after its discount in step 4).
+  enum : uint8_t { kUnscored, kScoredBefore, kCandidate };
+  std::vector<uint8_t> state(toMeasure.size(), kUnscored);
+  std::vector<double> scores(toMeasure.size()), lastSums(toMeasure.size());
+  std::vector<Node*> scoredBefore, candidates;
+  std::vector<uint32_t> scoredBeforeSlots, candidateSlots;
   for (Node* el : w.toScore) {
     if (deadlinePassed()) return {};
     if (!el->parent || !el->parent->isElement()) continue;
@@ -356,32 +370,38 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
     Node* anc = el->parent;
     for (int level = 0; anc && level < 5; ++level, anc = anc->parent) {
       if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
-      const uint32_t k = scoreIndex.add(anc);
-      if (k == scores.size()) {
+      const uint32_t k = toMeasure.find(anc);  // numbered above, with the same ancestors
+      if (k == NodeIndex::npos) continue;
+      if (state[k] == kUnscored) {
         if (hasContentScore(anc)) {
-          scores.push_back(getContentScore(anc));
+          state[k] = kScoredBefore;
+          scores[k] = getContentScore(anc);
+          scoredBefore.push_back(anc);
+          scoredBeforeSlots.push_back(k);
         } else {
-          scores.push_back(initialScore(anc));
+          state[k] = kCandidate;
+          scores[k] = initialScore(anc);
           candidates.push_back(anc);
+          candidateSlots.push_back(k);
         }
-        scoredNodes.push_back(anc);
-        lastSums.push_back(0);
       }
       lastSums[k] = scores[k] + contentScore / scoreDivider(level);
       scores[k] = storedScore(lastSums[k]);
     }
   }
-  for (size_t k = 0; k < scoredNodes.size(); ++k) setContentScore(scoredNodes[k], lastSums[k]);
+  for (size_t i = 0; i < scoredBefore.size(); ++i) setContentScore(scoredBefore[i], lastSums[scoredBeforeSlots[i]]);
 
   // ---- 4. link-density discount ----
   std::vector<std::pair<double, Node*>> scored;
   scored.reserve(candidates.size());
-  for (Node* c : candidates) {
+  for (size_t i = 0; i < candidates.size(); ++i) {
     if (deadlinePassed()) return {};
+    Node* c = candidates[i];
     const SubtreeMeasure* measured = measureOf(c);
     double linkDensity = measured ? measured->linkDensity : getLinkDensity(c);
-    setContentScore(c, getContentScore(c) * (1 - linkDensity));
-    double s = getContentScore(c);
+    const double discounted = scores[candidateSlots[i]] * (1 - linkDensity);
+    setContentScore(c, discounted);
+    double s = storedScore(discounted);
     if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});
     scored.emplace_back(s, c);
   }

@@ -133,6 +133,9 @@ bool pastDeadline(Parser& p) { return p.deadlinePassed() || p.Deadline.passed();
 }  // namespace
 
 Node* Parser::grabArticle() {
+  // The remembered class weights serve this extraction's passes only.
+  classWeights_.clear();
+  idWeights_.clear();
   for (int pass = 1;; ++pass) {
     if (pastDeadline(*this)) return nullptr;
     auto arena = std::make_shared<html::Arena>();

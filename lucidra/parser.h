@@ -16,6 +16,7 @@
 #include <re2/re2.h>
 
 #include "lucidra/article.h"
+#include "lucidra/text_memo.h"
 #include "platform/base/deadline.h"
 #include "platform/base/error.h"
 #include "platform/html/dom.h"
@@ -161,6 +162,9 @@ class Parser {
  private:
   // Parses the decoded text (or passes its decoding error on) and runs ParseAndMutate.
   platform::Result<Article> parseText(platform::Result<std::string> text, const platform::url::URL* pageURL);
+
+  // Class weights of the raw "class" and "id" values seen in this extraction.
+  TextMemo classWeights_, idWeights_;
 
   uint32_t deadlineTicks_ = 0;  // calls since the clock was last read
   bool deadlineHit_ = false;

@@ -1,7 +1,13 @@
 // Node scoring: content scores stored on elements, class weight, link density, visibility,
 // inner text, the content and structure tests, and the document-order walk.
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
@@ -49,8 +55,19 @@ int weightOf(std::string_view text) {
 
 int Parser::getClassWeight(Node* n) {
   if (!flagWeightClasses) return 0;
-  std::string scratch;
-  return weightOf(classNameView(n, scratch)) + weightOf(getId(n));
+  // Remembered by the raw values: the class name and the id follow from them.
+  int weight = 0;
+  if (const std::string_view cls = n->attr("class"); !cls.empty()) {
+    weight += classWeights_.valueOf(cls, [](std::string_view raw) {
+      if (isCollapsedASCII(raw)) return weightOf(raw);
+      std::string scratch;
+      appendCollapsed(raw, scratch);
+      return weightOf(scratch);
+    });
+  }
+  if (const std::string_view id = n->attr("id"); !id.empty())
+    weight += idWeights_.valueOf(id, [](std::string_view raw) { return weightOf(trimSpace(raw)); });
+  return weight;
 }
 
 int Parser::initialScore(Node* n) { return getClassWeight(n) + tagBaseScore(n->tag); }
@@ -147,15 +164,45 @@ double Parser::getLinkDensity(Node* n) {
 
 namespace {
 
-// The word occurs in the text in some ASCII case.
+// The word (lower case, two letters or more) occurs in the text in some ASCII case. The
+// places where its first two letters stand are found sixteen positions at a time (the last
+// block ends at the text's end; a short text is copied into a block of zero bytes, which
+// match no letter), and only those are compared in full.
 bool containsASCIICaseless(std::string_view text, std::string_view lowerWord) {
-  if (text.size() < lowerWord.size()) return false;
-  for (size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < lowerWord.size() && (static_cast<unsigned char>(text[i + k]) | 0x20) == lowerWord[k]) ++k;
-    if (k == lowerWord.size()) return true;
+  const size_t n = text.size(), m = lowerWord.size();
+  if (n < m) return false;
+  const auto matchesAt = [&](size_t p) {
+    if (p + m > n) return false;
+    for (size_t k = 0; k < m; ++k)
+      if ((static_cast<unsigned char>(text[p + k]) | 0x20) != static_cast<unsigned char>(lowerWord[k])) return false;
+    return true;
+  };
+#if defined(__SSE2__)
+  const __m128i lower = _mm_set1_epi8(0x20), first = _mm_set1_epi8(lowerWord[0]), second = _mm_set1_epi8(lowerWord[1]);
+  // Whether the word starts at one of the sixteen positions from `at` (the bytes at[0] to
+  // at[16] are read); `base` is at's position in the text.
+  const auto blockMatches = [&](const char* at, size_t base) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lower);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), lower);
+    for (unsigned starts = static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+         starts != 0; starts &= starts - 1)
+      if (matchesAt(base + static_cast<size_t>(std::countr_zero(starts)))) return true;
+    return false;
+  };
+  if (n < 17) {
+    char block[32] = {};
+    std::memcpy(block, text.data(), n);
+    return blockMatches(block, 0);
   }
+  for (size_t i = 0; i + 17 <= n; i += 16)
+    if (blockMatches(text.data() + i, i)) return true;
+  return blockMatches(text.data() + n - 17, n - 17);
+#else
+  for (size_t i = 0; i + m <= n; ++i)
+    if (matchesAt(i)) return true;
   return false;
+#endif
 }
 
 }  // namespace
@@ -166,11 +213,12 @@ bool Parser::isProbablyVisible(Node* n) {
 
 bool Parser::isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden,
                                std::string_view cls) {
-  const patterns::Patterns& p = patterns::compiled();
   // Every match of the two style patterns holds "none" or "hidden" in some ASCII case (none of
   // their letters has a case partner outside ASCII), so most styles skip the patterns.
-  if (!style.empty() && ((containsASCIICaseless(style, "none") && re2::RE2::PartialMatch(style, p.displayNone)) ||
-                         (containsASCIICaseless(style, "hidden") && re2::RE2::PartialMatch(style, p.visibilityHidden))))
+  if (!style.empty() &&
+      ((containsASCIICaseless(style, "none") && re2::RE2::PartialMatch(style, patterns::compiled().displayNone)) ||
+       (containsASCIICaseless(style, "hidden") &&
+        re2::RE2::PartialMatch(style, patterns::compiled().visibilityHidden))))
     return false;
   if (hidden) return false;
   if (ariaHidden == "true" && cls.find("fallback-image") == std::string_view::npos) return false;

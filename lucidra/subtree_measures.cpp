@@ -13,6 +13,7 @@ namespace {
 // An open element during the walk, gathering its subtree.
 struct Frame {
   const html::Node* node;
+  uint32_t number;      // in the wanted index, or NodeIndex::npos
   TextSeg all;          // every text below
   TextSeg unanchored;   // text below that no anchor inside the subtree holds
   int64_t commas = 0;
@@ -23,6 +24,10 @@ struct Frame {
 
 std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIndex& wanted) {
   std::vector<SubtreeMeasure> out(wanted.size());
+  // Only the wanted elements and the anchors (whose text counts apart) are gathered in a
+  // frame of their own. The text of any other element goes straight to the nearest open
+  // frame, in document order, which is what its own frame would have handed on (segments
+  // compose whatever the grouping); text outside every frame is not measured at all.
   std::vector<Frame> stack;
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
@@ -33,7 +38,7 @@ std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIn
       f.linkLength += static_cast<double>(f.unanchored.total) * getLinkDensityCoefficient(f.node);
       f.unanchored = TextSeg{};
     }
-    if (const uint32_t k = wanted.find(f.node); k != NodeIndex::npos) {
+    if (const uint32_t k = f.number; k != NodeIndex::npos) {
       double density = f.all.total > 0 ? f.linkLength / static_cast<double>(f.all.total) : 0;
       out[k] = {f.all.total, f.commas, density, true};
     }
@@ -45,6 +50,9 @@ std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIn
       p.linkLength += f.linkLength;
     }
     stack.pop_back();
+  };
+  const auto closeIfOpen = [&](const html::Node* n) {
+    if (!stack.empty() && stack.back().node == n) close();
   };
 
   const html::Node* n = root;
@@ -59,19 +67,20 @@ std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIn
         f.commas += commas;
       }
     } else if (n->isElement() || n->isDocument()) {
-      stack.push_back(Frame{n, {}, {}, 0, 0});
+      if (const uint32_t k = wanted.find(n); k != NodeIndex::npos || n->is(html::Tag::A))
+        stack.push_back(Frame{n, k, {}, {}, 0, 0});
       if (n->firstChild) {
         n = n->firstChild;
         continue;
       }
-      close();
+      closeIfOpen(n);
     }
-    // Next node in document order, closing the elements whose subtrees end here.
+    // Next node in document order, closing the frames whose subtrees end here.
     if (n == root) break;
     while (!n->nextSibling) {
       n = n->parent;
       if (!n) return out;
-      close();
+      closeIfOpen(n);
       if (n == root) return out;
     }
     n = n->nextSibling;

@@ -132,10 +132,10 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
 #if defined(__SSE2__)
   const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
   const __m128i comma = _mm_set1_epi8(',');
-  // `len` ASCII bytes (at most sixteen) at the low end of v; the bytes above them are ignored.
-  // (Inlined at both uses: it runs for every sixteen bytes of text.)
-  const auto block = [&](__m128i v, int len) __attribute__((always_inline)) {
-    const unsigned valid = len == 16 ? 0xFFFFu : (1u << len) - 1;
+  // The ASCII bytes at positions lo to hi - 1 of v, which continue the text; the others are
+  // ignored. (Inlined at every use: it runs for every sixteen bytes of text.)
+  const auto block = [&](__m128i v, int lo, int hi) __attribute__((always_inline)) {
+    const unsigned valid = ((1u << hi) - 1) & ~((1u << lo) - 1);
     const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
     const unsigned spaces =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & valid;
@@ -148,38 +148,48 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
       return;
     }
     // A counted character right after whitespace counts twice unless it is the first one.
-    unsigned afterSpace = others & ((spaces << 1) | (pending ? 1u : 0u));
+    unsigned afterSpace = others & ((spaces << 1) | (pending ? 1u << lo : 0u));
     if (!s.seen) {
       const int first = std::countr_zero(others);
-      if (first > 0) s.lead = true;
+      if (first > lo) s.lead = true;
       afterSpace &= ~((2u << first) - 1);
     }
     s.total += bits16(others) + bits16(afterSpace);
     s.seen = true;
-    pending = 31 - std::countl_zero(others) < len - 1;  // whitespace after the last counted one
+    pending = 31 - std::countl_zero(others) < hi - 1;  // whitespace after the last counted one
   };
-  while (i + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (_mm_movemask_epi8(v) != 0) {
-      // Not all ASCII: these bytes (and the tail of a code point crossing the end) one code
-      // point at a time.
-      for (const size_t end = i + 16; i < end;) rune();
-      continue;
+  // Sixteen bytes at a time; once fewer are left, the last sixteen of the text with the ones
+  // already counted masked off. The ASCII bytes before the first other byte of a block are
+  // counted as a block, then code points one at a time up to the next ASCII byte.
+  const auto step = [&](const char* at, int lo) __attribute__((always_inline)) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)) & (0xFFFFu << lo);
+    if (high == 0) {
+      block(v, lo, 16);
+      i += static_cast<size_t>(16 - lo);
+      return;
     }
-    block(v, 16);
-    i += 16;
-  }
-  // The short rest (most texts between tags are a line break and some indentation) as one
-  // more block, copied out so nothing past the text is read.
-  if (n - i >= 4) {
-    alignas(16) char rest[16] = {};
-    const int len = static_cast<int>(n - i);
-    std::memcpy(rest, text.data() + i, static_cast<size_t>(len));
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
-    if (_mm_movemask_epi8(v) == 0) {
-      block(v, len);
-      i = n;
+    const int ascii = std::countr_zero(high);
+    if (ascii > lo) block(v, lo, ascii);
+    i += static_cast<size_t>(ascii - lo);
+    do rune();
+    while (i < n && static_cast<unsigned char>(text[i]) >= 0x80);
+  };
+  if (n >= 16) {
+    while (i < n) {
+      if (i + 16 <= n) step(text.data() + i, 0);
+      else step(text.data() + n - 16, static_cast<int>(i + 16 - n));
     }
+  } else if (n >= 4) {
+    // A short text (most texts between tags are a line break and some indentation), copied
+    // out so nothing past it is read.
+    alignas(16) char copy[16] = {};
+    std::memcpy(copy, text.data(), n);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const int ascii = high == 0 ? static_cast<int>(n) : std::countr_zero(high);
+    if (ascii > 0) block(v, 0, ascii);
+    i = static_cast<size_t>(ascii);
   }
 #endif
   while (i < n) rune();
@@ -191,6 +201,12 @@ namespace {
 
 // a * 10^4 rounded to an integer (an exact half to even), for 0 <= a < 1e14.
 uint64_t fixed4Units(double a) {
+  // The usual score: the product rounds to a whole number below 2^52. It is then the exact
+  // product rounded, which lies within a quarter of it (half a unit in the last place).
+  if (const double t = a * 10000.0; t < 4503599627370496.0) {
+    const auto whole = static_cast<int64_t>(t);
+    if (static_cast<double>(whole) == t) return static_cast<uint64_t>(whole);
+  }
   // a = m * 2^-shift exactly, m below 2^53; a below 2^47 makes shift at least 6. Then
   // a * 10^4 = m * 10^4 / 2^shift, whose integer part and remainder are exact in 128 bits.
   int exp = 0;
@@ -281,14 +297,38 @@ charsAndCommas countCharsAndCommas(const Node* n) {
 bool hasContent(std::string_view text) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Indentation between tags is long runs of ASCII white space: sixteen bytes at a time.
+  // Indentation between tags is runs of ASCII white space: sixteen bytes at a time, the last
+  // block ending at the text's end (overlapping bytes already found to be white space), and
+  // a short text copied into a block of spaces. In a block that holds anything else, the
+  // first such byte starts a code point (only ASCII bytes precede it): an ASCII one is
+  // content, anything else is decoded from there on.
   const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+  const auto nonSpaceBits = [&](__m128i v) {
     // 0x09..0x0D: (v - 9) is at most 4 as an unsigned byte.
     const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
-    if (_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space))) != 0xFFFF) break;
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & 0xFFFFu;
+  };
+  const size_t n = text.size();
+  unsigned others = 0;
+  size_t base = 0;
+  if (n < 16) {
+    alignas(16) char block[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), space);
+    if (n != 0) std::memcpy(block, text.data(), n);
+    others = nonSpaceBits(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+  } else {
+    for (; base + 16 < n && others == 0; base += 16)
+      others = nonSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + base)));
+    if (others != 0) {
+      base -= 16;
+    } else {
+      base = n - 16;
+      others = nonSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + base)));
+    }
   }
+  if (others == 0) return false;
+  i = base + static_cast<size_t>(std::countr_zero(others));
+  if (static_cast<unsigned char>(text[i]) < 0x80) return true;
 #endif
   while (i < text.size())
     if (!isUnicodeSpace(decodeRune(text, i))) return true;
@@ -313,7 +353,20 @@ double getLinkDensityCoefficient(const Node* a) {
 bool isCollapsedASCII(std::string_view s) {
   if (s.empty()) return true;
   if (s.front() == ' ' || s.back() == ' ') return false;
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each with the byte after it (s ends in a non-space, so a space
+  // is never last): every byte printable ASCII, or a space followed by a non-space.
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 17 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+    const __m128i printable = _mm_cmpgt_epi8(v, space);  // bytes from 0x80 are negative
+    const __m128i single = _mm_andnot_si128(_mm_cmpeq_epi8(next, space), _mm_cmpeq_epi8(v, space));
+    if (_mm_movemask_epi8(_mm_or_si128(printable, single)) != 0xFFFF) return false;
+  }
+#endif
+  for (; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c > ' ' && c < 0x80) continue;
     if (c != ' ' || s[i + 1] == ' ') return false;  // s[i + 1] exists: s ends in a non-space

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -50,11 +51,13 @@ TEST(CountCharsAndCommas, CountsAcrossTextNodes) {
 }
 
 // The sixteen-byte path of measureText against feeding code points one at a time: texts
-// built from pieces that sit on and across the block edges (whitespace runs, commas, a
-// code point split between two blocks, stray bytes), each also continued after a prefix.
+// built from pieces that sit on and across the block edges and in the overlapping last
+// block (whitespace runs, commas, a code point split between two blocks, truncated
+// sequences, stray bytes), each also continued after a prefix.
 TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
   const std::string_view pieces[] = {"a", " ", "\t\n", ",", "word", "\u00a0", "\u3000", "\uff0c",
-                                     "\u00e9", "\xff", "                ", "abcdefghijklmnop"};
+                                     "\u00e9", "\xff", "                ", "abcdefghijklmnop",
+                                     "\U0001F600", "\xe2\x80", "\x80"};
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
   for (int round = 0; round < 3000; ++round) {
@@ -119,6 +122,26 @@ TEST(Whitespace, TrimAndNormalize) {
     EXPECT_TRUE(hasContent(run + "\u200b" + tail)) << at;  // zero width space is content
     EXPECT_FALSE(hasContent(run + "\u00a0" + tail)) << at;
     EXPECT_FALSE(hasContent(run + tail)) << at;
+  }
+}
+
+// The sixteen-byte test for an already collapsed class list against its definition:
+// printable ASCII words with single spaces between them, on texts of every length around
+// the block edges.
+TEST(Whitespace, CollapsedASCIIMatchesItsDefinition) {
+  const char alphabet[] = {'a', 'a', 'a', ' ', ' ', '\t', '\x7f', '\x80', '\n'};
+  uint32_t seed = 99;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(next() % 60, 'a');
+    const int changes = static_cast<int>(next() % 4);
+    for (int k = 0; k < changes && !text.empty(); ++k) text[next() % text.size()] = alphabet[next() % 9];
+    std::string collapsed;
+    appendCollapsed(text, collapsed);
+    const bool plainASCII = std::all_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= ' ' && static_cast<unsigned char>(c) < 0x80;
+    });
+    EXPECT_EQ(isCollapsedASCII(text), plainASCII && collapsed == text) << '"' << text << '"';
   }
 }
 
@@ -195,6 +218,17 @@ TEST(Visibility, StyleHiddenAndAriaHidden) {
   for (const auto& c : cases) {
     Page page(c.markup);
     EXPECT_EQ(p.isProbablyVisible(page.byId("t")), c.visible) << c.markup;
+  }
+  // The hiding words at every offset of short and long styles, in mixed case, and words
+  // that only start like them.
+  for (size_t at = 0; at < 40; ++at) {
+    const std::string pad(at, 'n');
+    for (const char* tail : {"", ";", "; color: red; margin: 0 auto; padding: 1px 2px"}) {
+      EXPECT_FALSE(p.isProbablyVisible(pad + ";display:nOnE" + tail, false, "", "")) << at << tail;
+      EXPECT_FALSE(p.isProbablyVisible(pad + ";Visibility: HIDDEN" + tail, false, "", "")) << at << tail;
+      EXPECT_TRUE(p.isProbablyVisible(pad + ";display:non" + tail, false, "", "")) << at << tail;
+      EXPECT_TRUE(p.isProbablyVisible(pad + ";visibility:hidde" + tail, false, "", "")) << at << tail;
+    }
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "lucidra/parser.h"
+#include "lucidra/text_memo.h"
 #include "lucidra/utils.h"
 #include "tests/lucidra_scoring/page_fixture.h"
 
@@ -47,6 +49,7 @@ TEST(ContentScore, DirectConversionsAgreeWithTheLibrary) {
     const double scale = std::ldexp(1.0, static_cast<int>(next() >> 58) - 16);  // 2^-16 .. 2^47
     double v = static_cast<double>(next() >> 11) / 9007199254740992.0 * scale;
     if (i % 3 == 0) v = std::round(v * 20000) / 20000;  // on or next to a tie of the fifth decimal
+    if (i % 5 == 0) v = std::round(v * 10000) / 10000;  // on or next to four decimals
     values.push_back(i % 2 ? -v : v);
   }
   for (double v : values) {
@@ -131,6 +134,60 @@ TEST(ClassWeight, AddsAndSubtractsPerClassAndId) {
     Node* t = page.byId("t") ? page.byId("t") : page.byId("main");
     EXPECT_EQ(p.getClassWeight(t), c.weight) << c.markup;
   }
+}
+
+// Weights are remembered by the raw values: many distinct names, asked twice in turn on one
+// parser, each keep their own weight.
+TEST(ClassWeight, RemembersEveryNameApart) {
+  Parser p = NewParser();
+  const char* kinds[][2] = {{"sidebar", "-25"}, {"content", "25"}, {"plain", "0"}, {"comment-content", "0"}};
+  std::string markup;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    markup += "<div id=c" + n + " class='" + kinds[i % 4][0] + "-" + n + "'></div>";
+    markup += "<div id='" + std::string(kinds[(i + 1) % 4][0]) + "-" + n + "' class=x></div>";
+  }
+  Page page(markup);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(p.getClassWeight(page.byId("c" + n)), std::stoi(kinds[i % 4][1])) << i;
+      EXPECT_EQ(p.getClassWeight(page.byId(std::string(kinds[(i + 1) % 4][0]) + "-" + n)),
+                std::stoi(kinds[(i + 1) % 4][1]))
+          << i;
+    }
+  }
+}
+
+// Texts built to share every byte the hash samples (length, start, middle, end) still get
+// their own answers; an answer is computed once until the table is cleared.
+TEST(TextMemo, TellsCollidingTextsApart) {
+  TextMemo memo;
+  const auto checksum = [](std::string_view t) {
+    int sum = 0;
+    for (char c : t) sum = sum * 31 + c;
+    return sum;
+  };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) {
+    std::string t(40, 'a');
+    const std::string n = std::to_string(i);
+    t.replace(9, n.size(), n);  // between the first and the middle sample
+    texts.push_back(t);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& t : texts) EXPECT_EQ(memo.valueOf(t, checksum), checksum(t)) << t;
+  int asked = 0;
+  const auto counting = [&](std::string_view t) {
+    ++asked;
+    return static_cast<int>(t.size());
+  };
+  EXPECT_EQ(memo.valueOf("main content", counting), 12);
+  EXPECT_EQ(memo.valueOf("main content", counting), 12);
+  EXPECT_EQ(asked, 1);  // remembered
+  memo.clear();
+  EXPECT_EQ(memo.valueOf("main content", counting), 12);
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(ClassWeight, IsZeroWhenClassesAreNotWeighted) {

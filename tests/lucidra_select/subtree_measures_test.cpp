@@ -14,12 +14,15 @@
 namespace lucidra::testing {
 namespace {
 
-// Every element of the document against countCharsAndCommas and getLinkDensity.
-void expectAgreement(const std::string& html, const std::string& label) {
+// Every element of the document (or every third: the others, anchors among them, are then
+// walked through without a measure of their own) against countCharsAndCommas and
+// getLinkDensity.
+void expectAgreement(const std::string& html, const std::string& label, int stride) {
   Page page(html);
   NodeIndex all;
+  int seen = 0;
   for (Node* n = page.doc.root; n; n = platform::html::nextInTree(n, page.doc.root))
-    if (n->isElement()) all.add(n);
+    if (n->isElement() && seen++ % stride == 0) all.add(n);
   auto measured = measureSubtrees(page.doc.root, all);
   ASSERT_EQ(measured.size(), all.size()) << label;
   int mismatches = 0;
@@ -39,12 +42,13 @@ void expectAgreement(const std::string& html, const std::string& label) {
 }
 
 TEST(SubtreeMeasures, AgreeOnTrickyText) {
-  expectAgreement(
-      "<html><body><div> a <span> b</span><span>c </span> <p>d,e</p></div>"
-      "<div><a href=\"#x\"> in <b>page</b> </a> out <a href=/y>one<a href=/z>two</a></a></div>"
-      "<p>\t\n</p><p></p><section><a href=\"#\">  </a>x\u3000y\u00a0, z\uff0c</section>"
-      "<div><a href=/o>outer <span><a href=/i> inner </a></span> tail</a> after</div></body></html>",
-      "tricky");
+  for (int stride : {1, 2, 3})
+    expectAgreement(
+        "<html><body><div> a <span> b</span><span>c </span> <p>d,e</p></div>"
+        "<div><a href=\"#x\"> in <b>page</b> </a> out <a href=/y>one<a href=/z>two</a></a></div>"
+        "<p>\t\n</p><p></p><section><a href=\"#\">  </a>x\u3000y\u00a0, z\uff0c</section>"
+        "<div><a href=/o>outer <span><a href=/i> inner </a></span> tail</a> after</div></body></html>",
+        "tricky, stride " + std::to_string(stride), stride);
 }
 
 TEST(SubtreeMeasures, LeavesElementsOutsideTheRootUnmeasured) {
@@ -82,7 +86,7 @@ TEST(SubtreeMeasures, AgreeOnCorpusPages) {
     std::ifstream in(e.path(), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    expectAgreement(s.str(), e.path().filename().string());
+    expectAgreement(s.str(), e.path().filename().string(), pages % 2 == 0 ? 1 : 3);
     ++pages;
   }
 }
