@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -163,10 +164,11 @@ TEST(ClassWeight, RemembersEveryNameApart) {
 // their own answers; an answer is computed once until the table is cleared.
 TEST(TextMemo, TellsCollidingTextsApart) {
   TextMemo memo;
+  // Unsigned arithmetic: the sum wraps on purpose (a signed one would overflow).
   const auto checksum = [](std::string_view t) {
-    int sum = 0;
-    for (char c : t) sum = sum * 31 + c;
-    return sum;
+    uint32_t sum = 0;
+    for (char c : t) sum = sum * 31 + static_cast<unsigned char>(c);
+    return static_cast<int>(sum & 0x7FFFFFFF);
   };
   std::vector<std::string> texts;
   for (int i = 0; i < 2000; ++i) {
