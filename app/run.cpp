@@ -110,7 +110,7 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
 
 int programMain(int argc, char** argv) {
   keepFreedMemoryForReuse();
-  reserveWorkingMemory(kStartReserve);
+  if (!useLargePagesForHeap()) reserveWorkingMemory(kStartReserve);
   // A reader that closed the pipe must give a write error, not a signal death.
   std::signal(SIGPIPE, SIG_IGN);
 

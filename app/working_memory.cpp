@@ -1,11 +1,14 @@
 #include "app/working_memory.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace app {
 namespace {
@@ -21,6 +24,28 @@ constexpr int MADV_POPULATE_WRITE = 23;
 #endif
 
 constexpr uintptr_t kPage = 4096;
+constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+
+// The heap span given large pages: address space only until touched, so it can cover
+// what a large page's run takes; it stays under the mapping threshold above.
+constexpr size_t kLargePageSpan = size_t{32} << 20;
+
+// Set once the heap's growth lies in the large-page span.
+bool largePagesInUse = false;
+// The block that fills the heap up to the span's start; held for the whole run.
+void* spanPadding = nullptr;
+
+// Large pages are given to memory that asks for them unless the system turned them off.
+bool largePagesOffered() {
+  const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[128];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  return std::strstr(text, "[always]") != nullptr || std::strstr(text, "[madvise]") != nullptr;
+}
 
 }  // namespace
 
@@ -34,7 +59,35 @@ void keepFreedMemoryForReuse() {
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
 }
 
+// The heap grows upwards from where it ends now. One block is taken that reaches past the
+// next large-page boundary by the span; the span is marked for large pages before any of
+// it is touched, and the block is then shrunk to end at the boundary, so that the heap's
+// free top (where its next allocations come from) starts there.
+bool useLargePagesForHeap() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;  // the sanitizer's allocator keeps no such heap
+#else
+  if (largePagesInUse) return true;
+  if (!largePagesOffered()) return false;
+  void* block = std::malloc(kLargePageSpan + kLargePage);
+  if (block == nullptr) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t spanStart = (at + kLargePage - 1) & ~(kLargePage - 1);
+  if (madvise(reinterpret_cast<void*>(spanStart), kLargePageSpan, MADV_HUGEPAGE) != 0) {
+    std::free(block);
+    return false;
+  }
+  // Shrunk in place; the freed rest joins the heap's top.
+  const size_t padding = std::max<size_t>(spanStart - at, 64);
+  spanPadding = std::realloc(block, padding);
+  largePagesInUse = true;
+  return true;
+#endif
+}
+
 void reserveWorkingMemory(size_t bytes) {
+  // Large pages come whole at the first touch: nothing to map ahead.
+  if (largePagesInUse && bytes <= kLargePageSpan / 2) return;
   // Kept below the threshold so that the block comes from the heap and stays there.
   bytes = std::min(bytes, kMmapThreshold / 2);
   if (bytes < 4 * kPage) return;
