@@ -18,7 +18,7 @@ set(_qae_pc_modules_of_qae_icu "icu-uc icu-i18n")  # shared or static per consum
 set(_qae_pc_modules_of_qae_re2 "re2")
 set(_qae_pc_modules_of_PkgConfig::CURL "libcurl")
 set(_qae_pc_modules_of_PkgConfig::PSL "libpsl")
-set(_qae_pc_modules_of_PkgConfig::ZLIB "zlib")
+set(_qae_pc_modules_of_qae_zlib "zlib")
 set(_qae_pc_modules_of_nlohmann_json::nlohmann_json "")  # header-only, not in public headers
 
 set(_queue qae_lucidra)

@@ -3,15 +3,97 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace platform::html {
 namespace {
 
-const NamedReference kTable[] = {
+// The table as generated. Only the build below reads it: the program holds no pointers to
+// it, so it takes no relocation and no writes at start-up.
+struct SourceEntry {
+  std::string_view name;
+  std::string_view replacement;
+};
+constexpr SourceEntry kSource[] = {
 #include "platform/html/entities_table.inc"
 };
-constexpr size_t kTableSize = sizeof(kTable) / sizeof(kTable[0]);
+constexpr size_t kTableSize = sizeof(kSource) / sizeof(kSource[0]);
+
+// An entry of the packed table: offsets into one block of text holding every name and
+// replacement.
+struct PackedEntry {
+  uint16_t nameAt;
+  uint16_t replacementAt;
+  uint8_t nameSize;
+  uint8_t replacementSize;
+};
+
+constexpr size_t kTextSize = [] {
+  size_t n = 0;
+  for (const SourceEntry& e : kSource) n += e.name.size() + e.replacement.size();
+  return n;
+}();
+static_assert(kTextSize <= UINT16_MAX, "the packed offsets need wider fields");
+
+constexpr uint32_t nameHash(std::string_view name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// The packed table with an open-addressing hash of the names and the longest names, all
+// worked out by the compiler.
+struct Table {
+  static constexpr size_t kSlots = 8192;  // a power of two, under a third full
+  std::array<char, kTextSize> text{};
+  std::array<PackedEntry, kTableSize> entries{};
+  std::array<uint16_t, kSlots> slots{};  // entry index + 1; 0 = empty
+  size_t longest = 0;                    // of all names
+  size_t longestLegacy = 0;              // of the names without ';'
+
+  constexpr std::string_view name(const PackedEntry& e) const { return {text.data() + e.nameAt, e.nameSize}; }
+  constexpr NamedReference reference(size_t k) const {
+    const PackedEntry& e = entries[k];
+    return {name(e), {text.data() + e.replacementAt, e.replacementSize}};
+  }
+};
+static_assert(kTableSize < Table::kSlots / 2, "the name hash needs free slots");
+
+constexpr Table buildTable() {
+  Table t;
+  size_t at = 0;
+  auto put = [&t, &at](std::string_view piece) {
+    const size_t start = at;
+    for (const char c : piece) t.text[at++] = c;
+    return static_cast<uint16_t>(start);
+  };
+  for (size_t k = 0; k < kTableSize; ++k) {
+    const SourceEntry& source = kSource[k];
+    PackedEntry& e = t.entries[k];
+    e.nameAt = put(source.name);
+    e.nameSize = static_cast<uint8_t>(source.name.size());
+    e.replacementAt = put(source.replacement);
+    e.replacementSize = static_cast<uint8_t>(source.replacement.size());
+    size_t i = nameHash(source.name) & (Table::kSlots - 1);
+    while (t.slots[i] != 0) i = (i + 1) & (Table::kSlots - 1);
+    t.slots[i] = static_cast<uint16_t>(k + 1);
+    t.longest = std::max(t.longest, source.name.size());
+    if (source.name.back() != ';') t.longestLegacy = std::max(t.longestLegacy, source.name.size());
+  }
+  return t;
+}
+
+constexpr Table kTable = buildTable();
+
+// The entry named exactly `name`, or none.
+std::optional<NamedReference> findExact(std::string_view name) {
+  for (size_t i = nameHash(name) & (Table::kSlots - 1);; i = (i + 1) & (Table::kSlots - 1)) {
+    const uint16_t slot = kTable.slots[i];
+    if (slot == 0) return std::nullopt;
+    if (kTable.name(kTable.entries[slot - 1]) == name) return kTable.reference(slot - 1);
+  }
+}
 
 // The Windows-1252 meaning of numeric references 0x80-0x9F (0 where none exists).
 constexpr char32_t kC1Replacements[32] = {
@@ -27,46 +109,6 @@ int hexValue(char c) {
   return (c | 0x20) - 'a' + 10;
 }
 
-// An open-addressing hash of the names (built once), and the longest names.
-struct TableIndex {
-  static constexpr size_t kSlots = 8192;  // a power of two, under a third full
-  std::array<uint16_t, kSlots> slots{};   // entry index + 1; 0 = empty
-  size_t longest = 0;                     // of all names
-  size_t longestLegacy = 0;               // of the names without ';'
-
-  static uint32_t hash(std::string_view name) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-  }
-};
-static_assert(kTableSize < TableIndex::kSlots / 2, "the name hash needs free slots");
-
-const TableIndex& tableIndex() {
-  static const TableIndex index = [] {
-    TableIndex x;
-    for (size_t k = 0; k < kTableSize; ++k) {
-      const std::string_view name = kTable[k].name;
-      size_t i = TableIndex::hash(name) & (TableIndex::kSlots - 1);
-      while (x.slots[i] != 0) i = (i + 1) & (TableIndex::kSlots - 1);
-      x.slots[i] = static_cast<uint16_t>(k + 1);
-      x.longest = std::max(x.longest, name.size());
-      if (name.back() != ';') x.longestLegacy = std::max(x.longestLegacy, name.size());
-    }
-    return x;
-  }();
-  return index;
-}
-
-// The entry named exactly `name`, or nullptr.
-const NamedReference* findExact(const TableIndex& index, std::string_view name) {
-  for (size_t i = TableIndex::hash(name) & (TableIndex::kSlots - 1);; i = (i + 1) & (TableIndex::kSlots - 1)) {
-    const uint16_t slot = index.slots[i];
-    if (slot == 0) return nullptr;
-    if (kTable[slot - 1].name == name) return &kTable[slot - 1];
-  }
-}
-
 bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 }  // namespace
@@ -75,19 +117,18 @@ bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' 
 // with ';' can only match the text's whole run of letters and digits with the ';' after
 // it, and otherwise only a legacy name can match: the longest of them that is a prefix of
 // the run. Both are found by exact searches, each with one hash probe or a few.
-const NamedReference* matchNamedReference(std::string_view text) {
-  const TableIndex& index = tableIndex();
+std::optional<NamedReference> matchNamedReference(std::string_view text) {
   size_t run = 0;
-  while (run < text.size() && run < index.longest && isAsciiAlnum(text[run])) ++run;
+  while (run < text.size() && run < kTable.longest && isAsciiAlnum(text[run])) ++run;
   if (run > 0 && run < text.size() && text[run] == ';')
-    if (const NamedReference* whole = findExact(index, text.substr(0, run + 1))) return whole;
-  for (size_t len = std::min(run, index.longestLegacy); len > 0; --len)
-    if (const NamedReference* legacy = findExact(index, text.substr(0, len))) return legacy;
-  return nullptr;
+    if (auto whole = findExact(text.substr(0, run + 1))) return whole;
+  for (size_t len = std::min(run, kTable.longestLegacy); len > 0; --len)
+    if (auto legacy = findExact(text.substr(0, len))) return legacy;
+  return std::nullopt;
 }
 
 size_t namedReferenceCount() { return kTableSize; }
-std::span<const NamedReference> namedReferences() { return {kTable, kTableSize}; }
+NamedReference namedReference(size_t k) { return kTable.reference(k); }
 
 char32_t numericReferenceValue(uint64_t value) {
   if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
@@ -155,7 +196,7 @@ std::string unescapeHtml(std::string_view text) {
       i = j;
       continue;
     }
-    if (const NamedReference* ref = matchNamedReference(text.substr(i))) {
+    if (const auto ref = matchNamedReference(text.substr(i))) {
       out.append(ref->replacement);
       i += ref->name.size();
       continue;

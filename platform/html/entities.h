@@ -3,25 +3,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform::html {
 
+// Views into the program's constant table.
 struct NamedReference {
   std::string_view name;         // without the leading '&'; may end in ';'
   std::string_view replacement;  // UTF-8
 };
 
 // The longest named reference that is a prefix of `text` (which starts just after the
-// '&'), or nullptr. Names that only end without a semicolon are the legacy ones.
-const NamedReference* matchNamedReference(std::string_view text);
+// '&'), or none. Names that only end without a semicolon are the legacy ones.
+std::optional<NamedReference> matchNamedReference(std::string_view text);
 
 // Number of names in the table (with and without semicolon counted apart).
 size_t namedReferenceCount();
-// The whole table, sorted by name bytes.
-std::span<const NamedReference> namedReferences();
+// Entry k of the table (k below the count), sorted by name bytes.
+NamedReference namedReference(size_t k);
 
 // The code point a numeric reference stands for, after the standard replacements:
 // NUL, surrogates and values above U+10FFFF become U+FFFD, and 0x80-0x9F map to the

@@ -389,7 +389,7 @@ struct Tokenizer::Impl {
       pos += 4;
       return;
     }
-    const NamedReference* ref = matchNamedReference(s.substr(pos));
+    const auto ref = matchNamedReference(s.substr(pos));
     if (!ref) {
       // The ambiguous ampersand: the '&' and the alphanumerics stay as they are.
       dst.appendInput(s.data() + amp, 1);

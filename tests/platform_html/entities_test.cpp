@@ -9,8 +9,8 @@ TEST(Entities, TableIsComplete) {
   EXPECT_EQ(namedReferenceCount(), 2231u);
   // Every name must be found as its own longest match (catches an unsorted table).
   for (std::string_view name : {"AElig", "AElig;", "amp", "amp;", "zwnj;", "Aacute;", "NotNestedGreaterGreater;"}) {
-    const NamedReference* ref = matchNamedReference(name);
-    ASSERT_NE(ref, nullptr) << name;
+    const auto ref = matchNamedReference(name);
+    ASSERT_TRUE(ref) << name;
     EXPECT_EQ(ref->name, name);
   }
 }
@@ -25,17 +25,19 @@ TEST(Entities, LongestPrefixMatch) {
       {"copy=2", "copy"},    {"xyz", ""},       {"", ""},          {"lt", "lt"},
   };
   for (const Case& c : cases) {
-    const NamedReference* ref = matchNamedReference(c.text);
+    const auto ref = matchNamedReference(c.text);
     EXPECT_EQ(ref ? ref->name : std::string_view(), c.name) << c.text;
   }
   EXPECT_EQ(matchNamedReference("NotEqualTilde;")->replacement, "\xE2\x89\x82\xCC\xB8");  // two code points
 }
 
 // The longest name that is a prefix of the text, by trying every name of the table.
-const NamedReference* longestPrefixByBruteForce(std::string_view text) {
-  const NamedReference* best = nullptr;
-  for (const NamedReference& e : namedReferences())
-    if (text.starts_with(e.name) && (!best || e.name.size() > best->name.size())) best = &e;
+std::optional<NamedReference> longestPrefixByBruteForce(std::string_view text) {
+  std::optional<NamedReference> best;
+  for (size_t k = 0; k < namedReferenceCount(); ++k) {
+    const NamedReference e = namedReference(k);
+    if (text.starts_with(e.name) && (!best || e.name.size() > best->name.size())) best = e;
+  }
   return best;
 }
 
@@ -49,8 +51,8 @@ TEST(Entities, LongestPrefixAgreesWithTryingEveryPrefix) {
     std::string text;
     const int n = static_cast<int>(next() >> 29);  // 0 to 7 pieces
     for (int k = 0; k < n; ++k) text += pieces[(next() >> 16) % std::size(pieces)];
-    const NamedReference* got = matchNamedReference(text);
-    const NamedReference* want = longestPrefixByBruteForce(text);
+    const auto got = matchNamedReference(text);
+    const auto want = longestPrefixByBruteForce(text);
     ASSERT_EQ(got ? got->name : std::string_view("-"), want ? want->name : std::string_view("-")) << text;
   }
 }
