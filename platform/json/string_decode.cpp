@@ -22,15 +22,20 @@ constexpr auto kHexValue = [] {
   return table;
 }();
 
+// The value of the four hex digits at p, or a negative number when one is not a digit.
+[[gnu::always_inline]] inline int hex4At(const char* p) {
+  auto digit = [p](int k) { return kHexValue[static_cast<unsigned char>(p[k])]; };
+  const int a = digit(0), b = digit(1), c = digit(2), d = digit(3);
+  return (a | b | c | d) < 0 ? -1 : a << 12 | b << 8 | c << 4 | d;
+}
+
 // The four hex digits at s[i], or -1 (then `bad` is the offset of the first non-digit, or
 // s.size() when the text ends first).
 int hex4(std::string_view s, size_t i, size_t& bad) {
-  auto digit = [&](size_t k) { return kHexValue[static_cast<unsigned char>(s[k])]; };
   if (i + 4 <= s.size()) {
-    int a = digit(i), b = digit(i + 1), c = digit(i + 2), d = digit(i + 3);
-    if ((a | b | c | d) >= 0) return a << 12 | b << 8 | c << 4 | d;
+    if (const int u = hex4At(s.data() + i); u >= 0) return u;
   }
-  for (bad = i; bad < s.size() && digit(bad) >= 0;) ++bad;
+  for (bad = i; bad < s.size() && kHexValue[static_cast<unsigned char>(s[bad])] >= 0;) ++bad;
   return -1;
 }
 
@@ -40,6 +45,15 @@ bool isLowSurrogate(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // A \u escape at s[i] (the backslash); `i` moves past it, and past the low half of a
 // surrogate pair. Half a pair alone becomes U+FFFD.
 bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error) {
+  // Most escapes are whole and name an ASCII character (writers escape control characters,
+  // and some every '<', '>' and '&').
+  if (i + 6 <= s.size()) {
+    if (const int u = hex4At(s.data() + i + 2); u >= 0 && u < 0x80) {
+      out.put(static_cast<char>(u));
+      i += 6;
+      return true;
+    }
+  }
   size_t bad = 0;
   int u = hex4(s, i + 2, bad);
   if (u < 0) {
