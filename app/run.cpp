@@ -5,6 +5,7 @@
 #include <csignal>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "app/config.h"
@@ -125,7 +126,14 @@ int programMain(int argc, char** argv) {
   std::istream stdinStream(&stdinBuf);
   std::istream& in = isCharacterDevice(STDIN_FILENO) ? static_cast<std::istream&>(empty) : stdinStream;
 
-  platform::Status st = run(args, in, out, err);
+  platform::Status st;
+  try {
+    st = run(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    // The memory the caller allows the process ran out (a limit on its address space, say):
+    // a failure like any other, reported on its one line, once unwinding has freed the run.
+    st = platform::Error("out of memory");
+  }
   if (st.ok()) return 0;
   if (st.error().is(platform::ErrorKind::Help)) return 0;
   err.write(st.error().message + "\n");

@@ -3,6 +3,7 @@
 // ends with an article or with the expected line, on time, in bounded memory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "outcome.h"
@@ -147,6 +148,22 @@ TEST(HostilePages, EveryExtractionPass) {
             "</a></div>";
   body += "</div>";
   runCases({{"four passes over 80 000 elements", page(body), clean(), "topic 1"}});
+}
+
+}  // namespace
+
+namespace {
+
+// A caller that limits the process's address space gets, when a page needs more than that,
+// the one-line failure and no output, not an abort.
+TEST(HostilePages, MemoryLimitOfTheCaller) {
+  if (qae_test::sanitizedBuild()) GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
+  // Start-up maps about 40 MiB (the program's 35 MB file among it); the document of a page
+  // of 300 000 small blocks needs about 180 MiB more.
+  setenv("QAE_TEST_AS_LIMIT", std::to_string(size_t{150} << 20).c_str(), 1);
+  auto r = runProgram({kURL}, htmlConfig(page(repeat("<div><p>harbour stones</p></div>", 300000))));
+  unsetenv("QAE_TEST_AS_LIMIT");
+  expectOutcome("300 000 blocks under a 150 MiB address-space limit", r, failsWith("out of memory"));
 }
 
 }  // namespace

@@ -15,9 +15,16 @@
 namespace {
 
 [[noreturn]] void launchAndReport(int reportFd, char** argv) {
+  // A limit on the program's address space, as callers may set one (QAE_TEST_AS_LIMIT bytes).
+  const char* asLimit = std::getenv("QAE_TEST_AS_LIMIT");
   pid_t pid = fork();
   if (pid == 0) {
     close(reportFd);
+    if (asLimit) {
+      const rlim_t bytes = std::strtoull(asLimit, nullptr, 10);
+      const rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+    }
     execv(argv[0], argv);
     _exit(127);
   }
