@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,31 @@ bool HasTitleSeparator(std::string_view s);
 bool HasHierarchicalSeparator(std::string_view s);
 // Every run of two or more of tab, LF, FF, CR, space becomes one space.
 std::string NormalizeSpaces(std::string_view s);
+
+// Matchers written by hand for patterns a typical page needs, so that its run compiles no
+// regular expression. Each gives what the pattern named beside it gives, for every input
+// (invalid UTF-8 included); the tests compare them with the compiled patterns.
+
+// "display" spaces ":" spaces "none" anywhere, in any case (displayNone).
+bool HasDisplayNone(std::string_view style);
+// "visibility" spaces ":" spaces "hidden" anywhere, in any case (visibilityHidden).
+bool HasVisibilityHidden(std::string_view style);
+
+// The two numbers of the first "<digits>x<digits>" (squareSize's captures).
+struct SizePair {
+  std::string_view first, second;
+};
+std::optional<SizePair> FirstSizePair(std::string_view s);
+
+// The whole text is an advertisement label (adLabel) or a loading label (loadingLabel).
+bool IsAdLabel(std::string_view s);
+bool IsLoadingLabel(std::string_view s);
+
+// Global replacements of the title patterns: headBeforeLastSeparator and
+// tailAfterFirstSeparator by their group, separatorRun by nothing.
+std::string KeepBeforeLastSeparator(std::string_view title);
+std::string KeepAfterFirstSeparator(std::string_view title);
+std::string RemoveSeparators(std::string_view title);
 
 // A pattern compiled on its first use, once, and read-only afterwards (safe to share across
 // threads). Compiling all 24 costs about 1.3 ms, a tenth of a typical run, while most runs
