@@ -101,12 +101,9 @@ int64_t parseSize(std::string_view digits) {
 
 // The icon size from the first "NxN" match with equal numbers, in sizes, then in href.
 int64_t iconSize(std::string_view sizes, std::string_view href) {
-  const re2::RE2& re = patterns::compiled().squareSize;
   for (std::string_view text : {sizes, href}) {
-    re2::StringPiece w, h;
-    if (re2::RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), re, &w, &h) && w == h) {
-      return parseSize(std::string_view(w));
-    }
+    const std::optional<patterns::SizePair> size = patterns::FirstSizePair(text);
+    if (size && size->first == size->second) return parseSize(size->first);
   }
   return 0;
 }
