@@ -52,6 +52,15 @@ std::string KeepBeforeLastSeparator(std::string_view title);
 std::string KeepAfterFirstSeparator(std::string_view title);
 std::string RemoveSeparators(std::string_view title);
 
+// The whole text names a metadata field, with or without a vocabulary (metaName).
+bool IsMetaName(std::string_view s);
+// The first metadata key in a meta property at or after `from`, with the spaces around it
+// (metaProperty's next match from there). Keys are never empty.
+struct TextSpan {
+  size_t begin, end;
+};
+std::optional<TextSpan> NextMetaPropertyKey(std::string_view property, size_t from);
+
 // A pattern compiled on its first use, once, and read-only afterwards (safe to share across
 // threads). Compiling all 24 costs about 1.3 ms, a tenth of a typical run, while most runs
 // need only some of them (the article types only for JSON-LD, the video hosts only for

@@ -13,31 +13,6 @@ namespace lucidra::patterns {
 
 namespace {
 
-constexpr std::string_view kLongS = "\xC5\xBF";
-
-bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-size_t skipSpaces(std::string_view s, size_t i) {
-  while (i < s.size() && isPatternSpace(s[i])) ++i;
-  return i;
-}
-
-// Length of the lower-case `word` standing at s[i] in any case, an "s" also as the long s;
-// 0 when it does not stand there.
-size_t foldedWordLength(std::string_view s, size_t i, std::string_view word) {
-  size_t j = i;
-  for (char c : word) {
-    if (j < s.size() && foldASCII(static_cast<unsigned char>(s[j])) == static_cast<unsigned char>(c)) {
-      ++j;
-    } else if (c == 's' && s.substr(j, 2) == kLongS) {
-      j += 2;
-    } else {
-      return 0;
-    }
-  }
-  return j - i;
-}
-
 // `property`, spaces, ":", spaces, `value`. The spaces after one occurrence of the property
 // end before the next can begin, so the scan stays linear.
 bool hasDeclaration(std::string_view s, std::string_view property, std::string_view value) {
@@ -46,9 +21,9 @@ bool hasDeclaration(std::string_view s, std::string_view property, std::string_v
     if (foldASCII(static_cast<unsigned char>(s[i])) != first) continue;
     const size_t len = foldedWordLength(s, i, property);
     if (len == 0) continue;
-    size_t j = skipSpaces(s, i + len);
+    size_t j = skipPatternSpaces(s, i + len);
     if (j == s.size() || s[j] != ':') continue;
-    j = skipSpaces(s, j + 1);
+    j = skipPatternSpaces(s, j + 1);
     if (foldedWordLength(s, j, value) != 0) return true;
   }
   return false;

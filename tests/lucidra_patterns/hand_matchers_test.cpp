@@ -80,7 +80,37 @@ void expectTitleRewritesAgree(std::string_view s) {
   ASSERT_EQ(RemoveSeparators(s), replaced(s, p.separatorRun, "")) << shown(s);
 }
 
+// Every key of a meta property, as the extraction loops over the pattern's matches.
+std::vector<std::pair<size_t, size_t>> patternPropertyKeys(std::string_view s) {
+  const re2::RE2& re = compiled().metaProperty;
+  std::vector<std::pair<size_t, size_t>> keys;
+  re2::StringPiece text(s.data(), s.size()), match;
+  size_t pos = 0;
+  while (pos <= s.size() && re.Match(text, pos, s.size(), re2::RE2::UNANCHORED, &match, 1)) {
+    const size_t begin = static_cast<size_t>(match.data() - s.data());
+    keys.emplace_back(begin, begin + match.size());
+    pos = match.empty() ? begin + 1 : begin + match.size();
+  }
+  return keys;
+}
+
+std::vector<std::pair<size_t, size_t>> handPropertyKeys(std::string_view s) {
+  std::vector<std::pair<size_t, size_t>> keys;
+  size_t pos = 0;
+  while (const std::optional<TextSpan> key = NextMetaPropertyKey(s, pos)) {
+    keys.emplace_back(key->begin, key->end);
+    pos = key->end;
+  }
+  return keys;
+}
+
+void expectMetaAgrees(std::string_view s) {
+  ASSERT_EQ(IsMetaName(s), re2::RE2::PartialMatch(s, compiled().metaName)) << shown(s);
+  ASSERT_EQ(handPropertyKeys(s), patternPropertyKeys(s)) << shown(s);
+}
+
 void expectAllAgree(std::string_view s) {
+  expectMetaAgrees(s);
   expectStyleAgrees(s);
   expectSizeAgrees(s);
   expectLabelsAgree(s);
@@ -114,6 +144,15 @@ TEST(HandMatchers, AgreeWithThePatternsOnChosenTexts) {
       "loading\xE2\x80\xA6\xE2\x80\xA6", "loading\xE2\x80\xA6...", "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB0",
       "\xE6\xAD\xA3\xE5\x9C\xA8\xE5\x8A\xA0\xE8\xBD\xBD...", "Chargement\xE2\x80\xA6", "cargando", "Cargando\n",
       "ad\xFF", "\xFF" "ad", "a\xC4\x8F", "\xE2\x84\xAA",
+      // meta names and properties
+      "og:title", " OG : Title ", "og-title", "og.title", "og title", "dcterm:description", "dcterms:description",
+      "dc:title", "dc :title", "dcterm-pub-date", "pub-date", "title", "titles", "weibo:article:title",
+      "weibo:webpage.image", "weibo:title", "parsely-pub-date", "PARSELY-PUB-DATE", "twitter:image:src",
+      "og:image:width og:image:height", "og:image\xFF", "og:image\xE2\x80\xA6 x", "og:image\xC2\xA0x",
+      "blog:title", "og:title twitter:title", "og:titletwitter:title", "dc:dc:title", "og::title", "og:\n\ttitle\r\n",
+      "og:de\xC5\xBF" "cription", "og:\xC5\xBFite_name", "og:site-name", "article:published_time  x",
+      "article:modified_timeX", "author:title", "og:\vtitle", "  dc  .  creator  ", "twitter : author og:",
+      "dcdc:title", "ogog:title", "tw:title", "article:", ":title",
       // titles
       "a | b", "a |b", "a - b - c", "a -b", "a\n- b", "a | b\nc | d", "a | b\nc", "x\n\n| y | z",
       "Site \xC2\xBB Section \xE2\x80\x93 Story - Part 2", "a\xE2\x80\x94 b", "a \xE2\x80\x93" "b \xE2\x80\x94 c",
@@ -128,7 +167,8 @@ TEST(HandMatchers, AgreeWithThePatternsOnChosenTexts) {
   for (const std::string& odd : kOddBytes) {
     for (const std::string& s : {odd + "a | b", "a" + odd + " | b", "a |" + odd + " b", "a | b" + odd + "c | d",
                                  "a" + odd + "\n- b", "- " + odd, odd + "- ", "display" + odd + ":none",
-                                 "1" + odd + "x1", "ad" + odd, "loading" + odd})
+                                 "1" + odd + "x1", "ad" + odd, "loading" + odd, "og:image" + odd + "x og:title",
+                                 "og:" + odd + "title", odd + " og:title"})
       expectAllAgree(s);
   }
 }
@@ -187,14 +227,16 @@ bool handAccepts(int matcher, std::string_view s) {
     case 1: return HasVisibilityHidden(s);
     case 2: return FirstSizePair(s).has_value();
     case 3: return IsAdLabel(s);
-    default: return IsLoadingLabel(s);
+    case 4: return IsLoadingLabel(s);
+    case 5: return IsMetaName(s);
+    default: return NextMetaPropertyKey(s, 0).has_value();
   }
 }
 
 bool patternAccepts(int matcher, std::string_view s) {
   const Patterns& p = compiled();
   const re2::RE2* res[] = {&p.displayNone.get(), &p.visibilityHidden.get(), &p.squareSize.get(), &p.adLabel.get(),
-                           &p.loadingLabel.get()};
+                           &p.loadingLabel.get(), &p.metaName.get(), &p.metaProperty.get()};
   return re2::RE2::PartialMatch(s, *res[matcher]);
 }
 
@@ -212,6 +254,20 @@ std::vector<std::pair<std::string, std::string>> literalChars(std::string_view s
 }
 
 Word literalWord(int matcher, std::string_view s) { return {matcher, literalChars(s)}; }
+
+// A word from pieces: text in braces is a class element standing for one character, the
+// rest literal (" " stands for \s).
+Word builtWord(int matcher, std::initializer_list<std::pair<std::string_view, std::string_view>> pieces) {
+  Word w{matcher, {}};
+  for (auto [text, element] : pieces) {
+    if (!element.empty()) {
+      w.chars.emplace_back(std::string(text), std::string(element));
+    } else {
+      for (auto& c : literalChars(text)) w.chars.push_back(c);
+    }
+  }
+  return w;
+}
 
 TEST(HandMatchers, AcceptEachCharacterExactlyWhereThePatternsDo) {
   std::vector<Word> words;
@@ -232,6 +288,21 @@ TEST(HandMatchers, AcceptEachCharacterExactlyWhereThePatternsDo) {
                         "cargando", "loading\xE2\x80\xA6", "cargando..."})
     words.push_back(literalWord(4, s));
 
+  const std::pair<std::string_view, std::string_view> space{" ", "\\s"}, nameSeparator{":", "[-\\.:]"};
+  for (std::string_view field : {"author", "creator", "pub-date", "description", "title", "site_name",
+                                 "published_time", "modified_time", "image"}) {
+    words.push_back(builtWord(5, {space, {field, ""}, space}));
+  }
+  for (std::string_view vocabulary : {"dc", "dcterm", "article", "og", "twitter", "parsely", "weibo:article",
+                                      "weibo:webpage"}) {
+    words.push_back(builtWord(5, {space, {vocabulary, ""}, space, nameSeparator, space, {"title", ""}}));
+  }
+  for (std::string_view key : {"dcterm:description", "og:title", "article:published_time", "twitter:site_name",
+                               "dc:modified_time", "og:creator", "og:author", "og:image"}) {
+    words.push_back(literalWord(6, key));
+  }
+  words.push_back(builtWord(6, {{"og", ""}, space, {":", ""}, space, {"title", ""}}));
+
   // Code points near the case-fold partners of the words' letters, tried at every position.
   std::vector<char32_t> near;
   for (char32_t c = 0; c < 0x530; ++c) near.push_back(c);
@@ -241,7 +312,7 @@ TEST(HandMatchers, AcceptEachCharacterExactlyWhereThePatternsDo) {
   for (char32_t c = 0xFF00; c < 0xFF60; ++c) near.push_back(c);
 
   std::map<std::string, std::set<char32_t>> acceptedBy;  // per element
-  std::set<std::pair<int, std::string>> sweptAll;         // (matcher, element) tried with every code point
+  std::set<std::pair<bool, std::string>> sweptAll;  // (labels or not, element) tried with every code point
   size_t variants = 0;
   for (const Word& w : words) {
     std::string whole;
@@ -255,7 +326,7 @@ TEST(HandMatchers, AcceptEachCharacterExactlyWhereThePatternsDo) {
       const auto variant = [&](char32_t cp) { return whole.substr(0, offset) + utf8(cp) + whole.substr(offset + c.size()); };
       // Every code point once per matcher and element, against the pattern's own answer for
       // the single character.
-      if (sweptAll.insert({w.matcher, element}).second) {
+      if (sweptAll.insert({w.matcher == 3 || w.matcher == 4, element}).second) {
         for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
           if (cp >= 0xD800 && cp <= 0xDFFF) continue;
           ASSERT_EQ(handAccepts(w.matcher, variant(cp)), accepted.count(cp) != 0)
@@ -309,8 +380,13 @@ TEST(HandMatchers, AgreeWithThePatternsOnRandomTexts) {
   const std::vector<std::string> titles = withOddBytes(
       {" ", "  ", "|", "-", "\xE2\x80\x93", "\xE2\x80\x94", "\\", "/", ">", "\xC2\xBB", "a", "Word", "\n", " | ",
        " - ", " \xE2\x80\x94 ", "\xC3\xA9", "\xE5\xB9\xBF", "\xF0\x9F\x98\x80", "\x80\x93", "\xBB"});
+  const std::vector<std::string> metas = withOddBytes(
+      {"og", "OG", "dc", "dcterm", "DCTERMS", "article", "twitter", "parsely", "weibo", "weibo:", "webpage", "b",
+       ":", ":", "-", ".", " ", " ", "\t", "\n", "\v", "title", "TITLE", "image", "image:", "width", "x",
+       "site_name", "\xC5\xBF" "ite_name", "description", "de\xC5\xBF" "cription", "pub-date", "pub", "author",
+       "creator", "published_time", "modified_time", "_time", "og:title", "og:image:", "twitter:image"});
   std::mt19937 rng(17);
-  int styleHits = 0, sizeHits = 0, labelHits = 0, titleChanges = 0;
+  int metaHits = 0, styleHits = 0, sizeHits = 0, labelHits = 0, titleChanges = 0;
   for (int i = 0; i < 300000; ++i) {
     const std::string s = randomPieces(rng, style, 8);
     expectStyleAgrees(s);
@@ -325,7 +401,11 @@ TEST(HandMatchers, AgreeWithThePatternsOnRandomTexts) {
     const std::string t = randomPieces(rng, titles, 10);
     expectTitleRewritesAgree(t);
     titleChanges += KeepBeforeLastSeparator(t) != t;
+    const std::string m = randomPieces(rng, metas, i % 2 ? 4 : 9);
+    expectMetaAgrees(m);
+    metaHits += IsMetaName(m) + NextMetaPropertyKey(m, 0).has_value();
   }
+  EXPECT_GT(metaHits, 1000);
   EXPECT_GT(styleHits, 1000);  // the texts exercise both answers
   EXPECT_GT(sizeHits, 1000);
   EXPECT_GT(labelHits, 1000);
@@ -348,6 +428,7 @@ TEST(HandMatchers, AgreeWithThePatternsOnCorpusTexts) {
         ++values;
       }
       for (const auto& a : n->attrs()) {
+        expectMetaAgrees(a.value);
         expectStyleAgrees(a.value);
         expectSizeAgrees(a.value);
         expectTitleRewritesAgree(a.value);
