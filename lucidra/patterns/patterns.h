@@ -64,7 +64,8 @@ std::optional<TextSpan> NextMetaPropertyKey(std::string_view property, size_t fr
 // A pattern compiled on its first use, once, and read-only afterwards (safe to share across
 // threads). Compiling all 24 costs about 1.3 ms, a tenth of a typical run, while most runs
 // need only some of them (the article types only for JSON-LD, the video hosts only for
-// embeds, the labels only in conditional cleaning).
+// embeds). A typical page's run compiles none: the patterns it would need are matched by
+// hand above.
 class LazyPattern {
  public:
   explicit LazyPattern(const char* text) : text_(text) {}
@@ -81,7 +82,11 @@ class LazyPattern {
   mutable std::unique_ptr<re2::RE2> re_;
 };
 
-// The 24 patterns, named by role, each compiled on first use.
+// The 24 patterns, named by role, each compiled on first use. The run matches these by hand
+// and keeps them only as the reference the tests compare with: imageExtension (videoHost
+// too, unless the text holds a Kelvin sign), titleSeparator, hierarchicalSeparator,
+// headBeforeLastSeparator, tailAfterFirstSeparator, separatorRun, displayNone,
+// visibilityHidden, squareSize, adLabel, loadingLabel, metaName and metaProperty.
 // RE2 rewrite templates name groups "\\1", not "$1" (re2::RE2::GlobalReplace(&s, re, "\\1")).
 struct Patterns {
   LazyPattern videoHost;
