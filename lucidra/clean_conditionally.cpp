@@ -371,9 +371,7 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
 
   if (!m.lastText.empty()) {
     std::string_view label = trimSpace(m.lastText);
-    const auto& pats = patterns::compiled();
-    if (mayBeLabel(label) &&
-        (re2::RE2::PartialMatch(label, pats.adLabel) || re2::RE2::PartialMatch(label, pats.loadingLabel)))
+    if (mayBeLabel(label) && (patterns::IsAdLabel(label) || patterns::IsLoadingLabel(label)))
       return Verdict::Remove;
   }
 

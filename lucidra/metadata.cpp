@@ -42,16 +42,12 @@ std::string metaKey(std::string_view raw, bool dotsToColons) {
 // Every non-overlapping match of the meta-property pattern names a key ('blog:title'
 // yields "og:title", 'og:title twitter:title' yields both). True when a key was stored.
 bool storePropertyKeys(std::string_view property, std::string_view content, metaValues& values) {
-  const re2::RE2& re = patterns::compiled().metaProperty;
   bool stored = false;
   size_t pos = 0;
-  re2::StringPiece text(property.data(), property.size());
-  re2::StringPiece match;
-  while (pos <= property.size() && re.Match(text, pos, property.size(), re2::RE2::UNANCHORED, &match, 1)) {
-    values[metaKey(std::string_view(match), false)] = std::string(trimSpace(content));
+  while (const std::optional<patterns::TextSpan> key = patterns::NextMetaPropertyKey(property, pos)) {
+    values[metaKey(property.substr(key->begin, key->end - key->begin), false)] = std::string(trimSpace(content));
     stored = true;
-    size_t end = static_cast<size_t>(match.data() - property.data()) + match.size();
-    pos = match.empty() ? end + 1 : end;
+    pos = key->end;  // keys are never empty
   }
   return stored;
 }
@@ -64,7 +60,7 @@ metaValues readMetaValues(const std::vector<Node*>& metas) {
     std::string_view name = meta->attr("name");
     std::string_view property = meta->attr("property");
     bool stored = !property.empty() && storePropertyKeys(property, content, values);
-    if (!stored && !name.empty() && re2::RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), patterns::compiled().metaName)) {
+    if (!stored && !name.empty() && patterns::IsMetaName(name)) {
       values[metaKey(name, true)] = std::string(trimSpace(content));
     }
   }
@@ -101,12 +97,9 @@ int64_t parseSize(std::string_view digits) {
 
 // The icon size from the first "NxN" match with equal numbers, in sizes, then in href.
 int64_t iconSize(std::string_view sizes, std::string_view href) {
-  const re2::RE2& re = patterns::compiled().squareSize;
   for (std::string_view text : {sizes, href}) {
-    re2::StringPiece w, h;
-    if (re2::RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), re, &w, &h) && w == h) {
-      return parseSize(std::string_view(w));
-    }
+    const std::optional<patterns::SizePair> size = patterns::FirstSizePair(text);
+    if (size && size->first == size->second) return parseSize(size->first);
   }
   return 0;
 }

@@ -214,11 +214,10 @@ bool Parser::isProbablyVisible(Node* n) {
 bool Parser::isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden,
                                std::string_view cls) {
   // Every match of the two style patterns holds "none" or "hidden" in some ASCII case (none of
-  // their letters has a case partner outside ASCII), so most styles skip the patterns.
-  if (!style.empty() &&
-      ((containsASCIICaseless(style, "none") && re2::RE2::PartialMatch(style, patterns::compiled().displayNone)) ||
-       (containsASCIICaseless(style, "hidden") &&
-        re2::RE2::PartialMatch(style, patterns::compiled().visibilityHidden))))
+  // these two words' letters has a case partner outside ASCII), so most styles are settled by
+  // the quick search.
+  if (!style.empty() && ((containsASCIICaseless(style, "none") && patterns::HasDisplayNone(style)) ||
+                         (containsASCIICaseless(style, "hidden") && patterns::HasVisibilityHidden(style))))
     return false;
   if (hidden) return false;
   if (ariaHidden == "true" && cls.find("fallback-image") == std::string_view::npos) return false;

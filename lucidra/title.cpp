@@ -59,15 +59,9 @@ bool trimmedTextEquals(const Node* n, std::string_view title) {
   return phase == Trailing;
 }
 
-std::string replaceAll(std::string s, const re2::RE2& re, std::string_view rewrite) {
-  re2::RE2::GlobalReplace(&s, re, re2::StringPiece(rewrite.data(), rewrite.size()));
-  return s;
-}
-
 }  // namespace
 
 std::string Parser::getArticleTitle() {
-  const auto& pats = patterns::compiled();
   std::string fullTitle;
   if (Node* title = getElementByTagName(doc, Tag::Title)) fullTitle = getInnerText(title, true);
 
@@ -78,8 +72,8 @@ std::string Parser::getArticleTitle() {
     // "Article Title | Site": keep the part before the last separator, or, when that is
     // too short to be a title, the part after the first one.
     hierarchical = patterns::HasHierarchicalSeparator(fullTitle);
-    candidate = replaceAll(fullTitle, pats.headBeforeLastSeparator, "\\1");
-    if (wordCount(candidate) < 3) candidate = replaceAll(fullTitle, pats.tailAfterFirstSeparator, "\\1");
+    candidate = patterns::KeepBeforeLastSeparator(fullTitle);
+    if (wordCount(candidate) < 3) candidate = patterns::KeepAfterFirstSeparator(fullTitle);
   } else if (fullTitle.find(": ") != std::string::npos) {
     // "Site: Article Title", unless a heading shows the whole text is the title.
     bool headingMatches = false;
@@ -113,7 +107,7 @@ std::string Parser::getArticleTitle() {
   // hierarchical separator and exactly one word was lost.
   size_t candidateWords = wordCount(candidate);
   if (candidateWords <= 4) {
-    size_t titleWords = wordCount(replaceAll(fullTitle, pats.separatorRun, ""));
+    size_t titleWords = wordCount(patterns::RemoveSeparators(fullTitle));
     if (!hierarchical || candidateWords + 1 != titleWords) return fullTitle;
   }
   return candidate;

@@ -16,4 +16,31 @@ constexpr bool wordAtFolded(std::string_view s, size_t i, std::string_view word)
   return true;
 }
 
+// The white space of the patterns' \s: tab, line feed, form feed, carriage return, space
+// (not the vertical tab).
+constexpr bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+constexpr size_t skipPatternSpaces(std::string_view s, size_t i) {
+  while (i < s.size() && isPatternSpace(s[i])) ++i;
+  return i;
+}
+
+// Length of the lower-case `word` (ASCII letters without "k", and other ASCII bytes) standing
+// at s[i], read case-insensitively as a pattern reads it: an "s" also as the long s (U+017F,
+// the only code point outside ASCII that folds onto one of those letters). 0 when the word
+// does not stand there.
+constexpr size_t foldedWordLength(std::string_view s, size_t i, std::string_view word) {
+  size_t j = i;
+  for (char c : word) {
+    if (j < s.size() && foldASCII(static_cast<unsigned char>(s[j])) == static_cast<unsigned char>(c)) {
+      ++j;
+    } else if (c == 's' && j + 1 < s.size() && s[j] == '\xC5' && s[j + 1] == '\xBF') {
+      j += 2;
+    } else {
+      return 0;
+    }
+  }
+  return j - i;
+}
+
 }  // namespace lucidra::patterns

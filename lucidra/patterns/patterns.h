@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,45 @@ bool HasHierarchicalSeparator(std::string_view s);
 // Every run of two or more of tab, LF, FF, CR, space becomes one space.
 std::string NormalizeSpaces(std::string_view s);
 
+// Matchers written by hand for patterns a typical page needs, so that its run compiles no
+// regular expression. Each gives what the pattern named beside it gives, for every input
+// (invalid UTF-8 included); the tests compare them with the compiled patterns.
+
+// "display" spaces ":" spaces "none" anywhere, in any case (displayNone).
+bool HasDisplayNone(std::string_view style);
+// "visibility" spaces ":" spaces "hidden" anywhere, in any case (visibilityHidden).
+bool HasVisibilityHidden(std::string_view style);
+
+// The two numbers of the first "<digits>x<digits>" (squareSize's captures).
+struct SizePair {
+  std::string_view first, second;
+};
+std::optional<SizePair> FirstSizePair(std::string_view s);
+
+// The whole text is an advertisement label (adLabel) or a loading label (loadingLabel).
+bool IsAdLabel(std::string_view s);
+bool IsLoadingLabel(std::string_view s);
+
+// Global replacements of the title patterns: headBeforeLastSeparator and
+// tailAfterFirstSeparator by their group, separatorRun by nothing.
+std::string KeepBeforeLastSeparator(std::string_view title);
+std::string KeepAfterFirstSeparator(std::string_view title);
+std::string RemoveSeparators(std::string_view title);
+
+// The whole text names a metadata field, with or without a vocabulary (metaName).
+bool IsMetaName(std::string_view s);
+// The first metadata key in a meta property at or after `from`, with the spaces around it
+// (metaProperty's next match from there). Keys are never empty.
+struct TextSpan {
+  size_t begin, end;
+};
+std::optional<TextSpan> NextMetaPropertyKey(std::string_view property, size_t from);
+
 // A pattern compiled on its first use, once, and read-only afterwards (safe to share across
 // threads). Compiling all 24 costs about 1.3 ms, a tenth of a typical run, while most runs
 // need only some of them (the article types only for JSON-LD, the video hosts only for
-// embeds, the labels only in conditional cleaning).
+// embeds). A typical page's run compiles none: the patterns it would need are matched by
+// hand above.
 class LazyPattern {
  public:
   explicit LazyPattern(const char* text) : text_(text) {}
@@ -46,7 +82,11 @@ class LazyPattern {
   mutable std::unique_ptr<re2::RE2> re_;
 };
 
-// The 24 patterns, named by role, each compiled on first use.
+// The 24 patterns, named by role, each compiled on first use. The run matches these by hand
+// and keeps them only as the reference the tests compare with: imageExtension (videoHost
+// too, unless the text holds a Kelvin sign), titleSeparator, hierarchicalSeparator,
+// headBeforeLastSeparator, tailAfterFirstSeparator, separatorRun, displayNone,
+// visibilityHidden, squareSize, adLabel, loadingLabel, metaName and metaProperty.
 // RE2 rewrite templates name groups "\\1", not "$1" (re2::RE2::GlobalReplace(&s, re, "\\1")).
 struct Patterns {
   LazyPattern videoHost;
