@@ -1,0 +1,78 @@
+// The JSON-LD checks: the Schema.org context, the article types, and the CDATA wrapper
+// around a script's text.
+#include <string>
+#include <string_view>
+
+#include "lucidra/patterns/ascii_fold.h"
+#include "lucidra/patterns/patterns.h"
+
+namespace lucidra::patterns {
+
+namespace {
+
+// Length of the lower-case ASCII `word` at s[i], read case-insensitively: "s" also as the
+// long s (U+017F) and "k" also as the Kelvin sign (U+212A), the only code points outside
+// ASCII that fold onto ASCII letters. 0 when the word does not stand there.
+size_t foldedLength(std::string_view s, size_t i, std::string_view word) {
+  size_t j = i;
+  for (char c : word) {
+    if (j < s.size() && foldASCII(static_cast<unsigned char>(s[j])) == static_cast<unsigned char>(c)) {
+      ++j;
+    } else if (c == 's' && s.substr(j, 2) == "\xC5\xBF") {
+      j += 2;
+    } else if (c == 'k' && s.substr(j, 3) == "\xE2\x84\xAA") {
+      j += 3;
+    } else {
+      return 0;
+    }
+  }
+  return j - i;
+}
+
+// The article types that may stand anywhere in "@type". The list's other types contain one
+// of these ("AnalysisNewsArticle" holds "NewsArticle", "ReportageNewsArticle" "Report").
+constexpr std::string_view kAnywhereTypes[] = {
+    "advertisercontentarticle", "newsarticle", "report", "satiricalarticle", "scholarlyarticle",
+    "socialmediaposting", "blogposting", "discussionforumposting", "techarticle"};
+
+}  // namespace
+
+bool IsSchemaContext(std::string_view s) {
+  size_t i = foldedLength(s, 0, "http");
+  if (i == 0) return false;
+  i += foldedLength(s, i, "s");
+  const size_t rest = foldedLength(s, i, "://schema.org");
+  if (rest == 0) return false;
+  i += rest;
+  return i == s.size() || (i + 1 == s.size() && s[i] == '/');
+}
+
+// As the type list is written, "Article" counts only at the start and "APIReference" only
+// at the end; the others anywhere.
+bool HasArticleType(std::string_view type) {
+  if (foldedLength(type, 0, "article") != 0) return true;
+  for (size_t i = 0; i < type.size(); ++i) {
+    for (std::string_view word : kAnywhereTypes)
+      if (foldedLength(type, i, word) != 0) return true;
+    const size_t len = foldedLength(type, i, "apireference");
+    if (len != 0 && i + len == type.size()) return true;
+  }
+  return false;
+}
+
+// "<![CDATA[" after leading spaces at the start, and the last "]]>" when only spaces follow
+// it, both taken out.
+void StripCDATAWrapper(std::string& text) {
+  const std::string_view s = text;
+  size_t end = s.size();
+  while (end > 0 && isPatternSpace(s[end - 1])) --end;
+  size_t tail = s.size();  // where the closing "]]>" begins, or the end
+  if (end >= 3 && s.substr(end - 3, 3) == "]]>") tail = end - 3;
+  size_t head = 0;
+  const size_t open = skipPatternSpaces(s, 0);
+  if (s.substr(open, 9) == "<![CDATA[") head = open + 9;
+  if (head == 0 && tail == s.size()) return;
+  text = std::string(s.substr(head, tail - head));
+}
+
+}  // namespace lucidra::patterns
