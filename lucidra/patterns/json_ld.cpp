@@ -10,27 +10,9 @@ namespace lucidra::patterns {
 
 namespace {
 
-// Length of the lower-case ASCII `word` at s[i], read case-insensitively: "s" also as the
-// long s (U+017F) and "k" also as the Kelvin sign (U+212A), the only code points outside
-// ASCII that fold onto ASCII letters. 0 when the word does not stand there.
-size_t foldedLength(std::string_view s, size_t i, std::string_view word) {
-  size_t j = i;
-  for (char c : word) {
-    if (j < s.size() && foldASCII(static_cast<unsigned char>(s[j])) == static_cast<unsigned char>(c)) {
-      ++j;
-    } else if (c == 's' && s.substr(j, 2) == "\xC5\xBF") {
-      j += 2;
-    } else if (c == 'k' && s.substr(j, 3) == "\xE2\x84\xAA") {
-      j += 3;
-    } else {
-      return 0;
-    }
-  }
-  return j - i;
-}
-
 // The article types that may stand anywhere in "@type". The list's other types contain one
-// of these ("AnalysisNewsArticle" holds "NewsArticle", "ReportageNewsArticle" "Report").
+// of these ("AnalysisNewsArticle" holds "NewsArticle", "ReportageNewsArticle" "Report"), and
+// none holds a "k", so the long s is the only fold partner outside ASCII to allow for.
 constexpr std::string_view kAnywhereTypes[] = {
     "advertisercontentarticle", "newsarticle", "report", "satiricalarticle", "scholarlyarticle",
     "socialmediaposting", "blogposting", "discussionforumposting", "techarticle"};
@@ -38,10 +20,10 @@ constexpr std::string_view kAnywhereTypes[] = {
 }  // namespace
 
 bool IsSchemaContext(std::string_view s) {
-  size_t i = foldedLength(s, 0, "http");
+  size_t i = foldedWordLength(s, 0, "http");
   if (i == 0) return false;
-  i += foldedLength(s, i, "s");
-  const size_t rest = foldedLength(s, i, "://schema.org");
+  i += foldedWordLength(s, i, "s");
+  const size_t rest = foldedWordLength(s, i, "://schema.org");
   if (rest == 0) return false;
   i += rest;
   return i == s.size() || (i + 1 == s.size() && s[i] == '/');
@@ -50,11 +32,11 @@ bool IsSchemaContext(std::string_view s) {
 // As the type list is written, "Article" counts only at the start and "APIReference" only
 // at the end; the others anywhere.
 bool HasArticleType(std::string_view type) {
-  if (foldedLength(type, 0, "article") != 0) return true;
+  if (foldedWordLength(type, 0, "article") != 0) return true;
   for (size_t i = 0; i < type.size(); ++i) {
     for (std::string_view word : kAnywhereTypes)
-      if (foldedLength(type, i, word) != 0) return true;
-    const size_t len = foldedLength(type, i, "apireference");
+      if (foldedWordLength(type, i, word) != 0) return true;
+    const size_t len = foldedWordLength(type, i, "apireference");
     if (len != 0 && i + len == type.size()) return true;
   }
   return false;

@@ -102,7 +102,8 @@ class LazyPattern {
 // and keeps them only as the reference the tests compare with: imageExtension (videoHost
 // too, unless the text holds a Kelvin sign), titleSeparator, hierarchicalSeparator,
 // headBeforeLastSeparator, tailAfterFirstSeparator, separatorRun, displayNone,
-// visibilityHidden, squareSize, adLabel, loadingLabel, metaName and metaProperty.
+// visibilityHidden, squareSize, adLabel, loadingLabel, metaName, metaProperty, sentenceEnd,
+// share, srcsetHint, srcHint, dataURI, articleType, cdataWrapper and schemaContext.
 // RE2 rewrite templates name groups "\\1", not "$1" (re2::RE2::GlobalReplace(&s, re, "\\1")).
 struct Patterns {
   LazyPattern videoHost;
