@@ -58,7 +58,7 @@ const char* siblingKeepReason(Parser& p, Node* sibling, Node* top, double topSco
   std::string text = p.getInnerText(sibling, true);
   int64_t length = sel::codePoints(text);
   if (length > 80 && linkDensity < 0.25) return "keeping sibling to content container due to text density";
-  if (length >= 1 && length <= 79 && linkDensity == 0 && re2::RE2::PartialMatch(text, patterns::compiled().sentenceEnd))
+  if (length >= 1 && length <= 79 && linkDensity == 0 && patterns::HasSentenceEnd(text))
     return "keeping sibling to content container due to prose";
   return nullptr;
 }

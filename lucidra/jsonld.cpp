@@ -34,7 +34,7 @@ const std::string* stringMember(const json& obj, const char* key) {
 
 bool hasArticleType(const json& obj) {
   const std::string* type = stringMember(obj, "@type");
-  return type != nullptr && re2::RE2::PartialMatch(*type, patterns::compiled().articleType);
+  return type != nullptr && patterns::HasArticleType(*type);
 }
 
 // The first element of an array that is an object with an article "@type".
@@ -46,7 +46,7 @@ const json* firstArticle(const json& arr) {
 }
 
 bool isSchemaContext(const std::string& s) {
-  return re2::RE2::FullMatch(s, patterns::compiled().schemaContext);
+  return patterns::IsSchemaContext(s);
 }
 
 // The "@context" must name the Schema.org vocabulary, directly or as "@vocab".
@@ -90,12 +90,11 @@ std::string bylineOf(const json& author, bool& found) {
 }  // namespace
 
 std::optional<jsonLDRecord> Parser::getJSONLD() {
-  const auto& pats = patterns::compiled();
   for (Node* n = doc; n != nullptr; n = platform::html::nextInTree(n, doc)) {
     if (!isJSONLDScript(n)) continue;
 
     std::string text = platform::html::textContent(n);
-    re2::RE2::GlobalReplace(&text, pats.cdataWrapper, "");
+    patterns::StripCDATAWrapper(text);
 
     json parsed;
     try {

@@ -132,15 +132,14 @@ bool mayNameSharing(std::string_view s) {
 
 // Share widgets: elements whose class or id names sharing and that hold little text.
 void removeShareElements(Parser& p, Node* root) {
-  const auto& pats = patterns::compiled();
   Node* n = root->firstChild;
   while (n) {
     if (n->isElement()) {
       // Read as "class, space, id": a match cannot span the space (nor does the space make
       // a word boundary the ends of the two texts lack), so the two are tested apart.
       const std::string_view cls = n->attr("class"), id = n->attr("id");
-      const auto names = [&pats](std::string_view s) {
-        return mayNameSharing(s) && re2::RE2::PartialMatch(s, pats.share);
+      const auto names = [](std::string_view s) {
+        return mayNameSharing(s) && patterns::NamesSharing(s);
       };
       if ((names(cls) || names(id)) && sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
         if (p.Logger.enabled(Level::Debug)) p.Logger.debug("removing share element", {{"node", lazyNode(n)}});
@@ -292,7 +291,6 @@ bool Parser::isLucidraDataTable(Node* n) { return n->hasAttr(kDataTableKey); }
 // ---- lazy images ----
 
 void Parser::fixLazyImages(Node* root) {
-  const auto& pats = patterns::compiled();
   std::vector<Node*> images;
   for (const auto& found : sel::elementsByTags(root, {Tag::Img, Tag::Picture, Tag::Figure}))
     images.insert(images.end(), found.begin(), found.end());
@@ -301,9 +299,9 @@ void Parser::fixLazyImages(Node* root) {
     std::string_view srcset = el->attr("srcset");
     std::string cls = sel::className(el);
 
-    std::string mediaType;
-    if (mayBeDataURI(src) && re2::RE2::PartialMatch(src, pats.dataURI, &mediaType)) {
-      if (mediaType == "image/svg+xml") continue;
+    const std::optional<std::string_view> mediaType = mayBeDataURI(src) ? patterns::DataURIMediaType(src) : std::nullopt;
+    if (mediaType) {
+      if (*mediaType == "image/svg+xml") continue;
       // A tiny base64 placeholder gives way when another attribute names a real image.
       bool realImageElsewhere = false;
       for (const auto& a : el->attrs()) {
@@ -333,9 +331,9 @@ void Parser::fixLazyImages(Node* root) {
       // Every match of the two hints holds an image extension: other values skip them.
       if (!patterns::HasImageExtension(a.value)) continue;
       std::string_view target;
-      if (re2::RE2::PartialMatch(a.value, pats.srcsetHint))
+      if (patterns::HasSrcsetHint(a.value))
         target = "srcset";
-      else if (re2::RE2::PartialMatch(a.value, pats.srcHint))
+      else if (patterns::IsSrcHint(a.value))
         target = "src";
       else
         continue;

@@ -61,6 +61,22 @@ struct TextSpan {
 };
 std::optional<TextSpan> NextMetaPropertyKey(std::string_view property, size_t from);
 
+// A full stop followed by a space or ending the text (sentenceEnd).
+bool HasSentenceEnd(std::string_view text);
+// "share" or "sharedaddy" as a word, "_" counting as a separator (share).
+bool NamesSharing(std::string_view s);
+// An image extension, spaces, a digit (srcsetHint); a whole value that is one image source
+// between spaces (srcHint).
+bool HasSrcsetHint(std::string_view s);
+bool IsSrcHint(std::string_view s);
+// The media type of a base64 data URI at the start of a source (dataURI's capture).
+std::optional<std::string_view> DataURIMediaType(std::string_view src);
+// The JSON-LD checks: the Schema.org context, in full (schemaContext); an article "@type"
+// (articleType); the CDATA wrapper around a script's text taken out (cdataWrapper).
+bool IsSchemaContext(std::string_view s);
+bool HasArticleType(std::string_view type);
+void StripCDATAWrapper(std::string& text);
+
 // A pattern compiled on its first use, once, and read-only afterwards (safe to share across
 // threads). Compiling all 24 costs about 1.3 ms, a tenth of a typical run, while most runs
 // need only some of them (the article types only for JSON-LD, the video hosts only for
@@ -86,7 +102,8 @@ class LazyPattern {
 // and keeps them only as the reference the tests compare with: imageExtension (videoHost
 // too, unless the text holds a Kelvin sign), titleSeparator, hierarchicalSeparator,
 // headBeforeLastSeparator, tailAfterFirstSeparator, separatorRun, displayNone,
-// visibilityHidden, squareSize, adLabel, loadingLabel, metaName and metaProperty.
+// visibilityHidden, squareSize, adLabel, loadingLabel, metaName, metaProperty, sentenceEnd,
+// share, srcsetHint, srcHint, dataURI, articleType, cdataWrapper and schemaContext.
 // RE2 rewrite templates name groups "\\1", not "$1" (re2::RE2::GlobalReplace(&s, re, "\\1")).
 struct Patterns {
   LazyPattern videoHost;
