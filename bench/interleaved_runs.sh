@@ -17,19 +17,12 @@ if [ $# -lt 1 ]; then
   exit 2
 fi
 
-exec /usr/bin/python3 - "$pages" "$rounds" "$@" <<'PY'
+exec env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/bench" /usr/bin/python3 - "$pages" "$rounds" "$@" <<'PY'
 import os, statistics, sys, tempfile, time
+from page_config import config_json
 
 pages_dir, rounds, variants = sys.argv[1], int(sys.argv[2]), [v.split("=", 1) for v in sys.argv[3:]]
 
-def config_json(html: bytes) -> bytes:
-    out = bytearray(b'{"html": "')
-    for b in html:
-        if b == 0x22: out += b'\\"'
-        elif b == 0x5C: out += b'\\\\'
-        elif b < 0x20: out += b'\\u%04x' % b
-        else: out.append(b)
-    return bytes(out + b'"}')
 
 scratch = tempfile.mkdtemp(prefix="interleaved_runs.")
 jobs = []  # (url, config path)

@@ -41,24 +41,14 @@ if [[ -z "$cmd" && -z "$build" ]]; then
   exit 2
 fi
 
-exec /usr/bin/python3 - "$pages" "$runs" "$subset" "$out" "$cmd" "$build" <<'PY'
+exec env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$repo/bench" /usr/bin/python3 - "$pages" "$runs" "$subset" "$out" "$cmd" "$build" <<'PY'
 import os, shlex, statistics, sys, tempfile, time
+from page_config import config_json
 
 pages_dir, runs, subset, out_dir, cmd, build = sys.argv[1:7]
 runs, subset = int(runs), int(subset)
 program = os.path.join(build, "quillory-article-extractor") if build else ""
 
-def config_json(html: bytes) -> bytes:
-    # The page bytes as they are (the configuration reader replaces invalid UTF-8), with
-    # only what JSON requires escaped.
-    out = bytearray(b'{"html": "')
-    for b in html:
-        if b == 0x22: out += b'\\"'
-        elif b == 0x5C: out += b'\\\\'
-        elif b < 0x20: out += b'\\u%04x' % b
-        else: out.append(b)
-    out += b'"}'
-    return bytes(out)
 
 names = sorted(n for n in os.listdir(pages_dir) if n.endswith(".html"))
 if subset: names = names[:subset]

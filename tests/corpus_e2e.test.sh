@@ -24,8 +24,9 @@ if grep -q '^QAE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then san
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-exec python3 - "$bin" "$pages" "$sanitized" <<'PY'
+exec env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$repo/bench" python3 - "$bin" "$pages" "$sanitized" <<'PY'
 import concurrent.futures, os, re, subprocess, sys, time
+from page_config import config_json
 
 bin_path, pages_dir, sanitized = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 # Lines the program may end with (exit status 1) on a page it cannot extract.
@@ -37,18 +38,6 @@ allowed = [re.compile(p) for p in (
     r"rendering article: extracted output exceeds size limit",
     r"extracted article is empty",
 )]
-
-def config_json(html: bytes) -> bytes:
-    # The page bytes as they are (the configuration reader replaces invalid UTF-8), with
-    # only what JSON requires escaped.
-    out = bytearray(b'{"html": "')
-    for b in html:
-        if b == 0x22: out += b'\\"'
-        elif b == 0x5C: out += b'\\\\'
-        elif b < 0x20: out += b'\\u%04x' % b
-        else: out.append(b)
-    out += b'"}'
-    return bytes(out)
 
 def run(name):
     site = name[:-len(".html")].split("--")[0]

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "lucidra/patterns/patterns.h"
+#include "platform/encoding/utf8.h"
 
 namespace lucidra::patterns {
 
@@ -69,31 +70,13 @@ char32_t foldRune(char32_t c) {
   return c;
 }
 
-void appendUTF8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The text with each character folded; false when it is too long or not UTF-8.
 bool foldLabel(std::string_view s, std::string& out) {
   if (s.size() > kMaxLabelBytes) return false;
   for (size_t i = 0; i < s.size();) {
     const Rune r = decodeStrict(s, i);
     if (r.len == 0) return false;
-    appendUTF8(out, foldRune(r.cp));
+    platform::encoding::appendRune(out, foldRune(r.cp));
     i += r.len;
   }
   return true;

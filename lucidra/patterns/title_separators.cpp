@@ -15,41 +15,26 @@
 #include <string>
 #include <string_view>
 
+#include "lucidra/patterns/lenient_utf8.h"
 #include "lucidra/patterns/patterns.h"
 
 namespace lucidra::patterns {
 
 namespace {
 
-bool isContinuation(std::string_view s, size_t i) {
-  return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-}
-
-size_t leadLength(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 // Length of the character "." takes at s[i]; 0 when none.
 size_t anyCharAt(std::string_view s, size_t i) {
   const unsigned char b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) return b == '\n' ? 0 : 1;
-  const size_t len = leadLength(b);
-  for (size_t k = 1; k < len; ++k)
-    if (!isContinuation(s, i + k)) return 0;
-  return len;
+  return lenientCharLength(s, i);
 }
 
 // Length of the well-formed character at s[i]; 0 when the bytes there form none.
 size_t wellFormedCharAt(std::string_view s, size_t i) {
   const unsigned char b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) return 1;
-  const size_t len = leadLength(b);
+  const size_t len = lenientCharLength(s, i);
   if (len == 0) return 0;
-  for (size_t k = 1; k < len; ++k)
-    if (!isContinuation(s, i + k)) return 0;
   const unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
   if (b == 0xE0 && b1 < 0xA0) return 0;  // overlong
   if (b == 0xF0 && b1 < 0x90) return 0;  // overlong

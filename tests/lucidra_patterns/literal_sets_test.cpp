@@ -12,6 +12,8 @@
 #include <re2/re2.h>
 
 #include "lucidra/patterns/patterns.h"
+#include "tests/lucidra_patterns/corpus_nodes.h"
+#include "platform/encoding/utf8.h"
 #include "platform/html/parser.h"
 
 namespace lucidra::patterns {
@@ -19,21 +21,7 @@ namespace {
 
 std::string utf8(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  platform::encoding::appendRune(s, c);  // surrogates and values past U+10FFFF too
   return s;
 }
 
@@ -110,21 +98,14 @@ TEST(LiteralSets, SeparatorsAgreeWithThePatterns) {
 }
 
 TEST(LiteralSets, AgreeWithThePatternsOnCorpusAttributes) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
   size_t values = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const platform::html::Document doc = platform::html::parseDocument(text.str());
-    for (const platform::html::Node* n = doc.root; n; n = platform::html::nextInTree(n, doc.root)) {
-      for (const auto& a : n->attrs()) {
-        expectSameAnswers(a.value);
-        ++values;
-      }
+  const bool corpus = forEachCorpusNode([&](const platform::html::Node* n) {
+    for (const auto& a : n->attrs()) {
+      expectSameAnswers(a.value);
+      ++values;
     }
-  }
+  });
+  if (!corpus) GTEST_SKIP() << "no corpus";
   EXPECT_GT(values, 100000u);
 }
 
