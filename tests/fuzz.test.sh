@@ -25,7 +25,16 @@ fi
 
 wanted=()
 for name in ${QAE_FUZZ_TARGETS:-}; do wanted+=("${name}_fuzz"); done
-mapfile -t fuzzers < <(bash "$root/fuzz/build.sh" "$build/fuzz" "${wanted[@]}")
+# Built first, apart: a failed build must fail the suite, not leave it fuzzing nothing.
+if ! built="$(bash "$root/fuzz/build.sh" "$build/fuzz" "${wanted[@]}")"; then
+  echo "fuzz targets FAILED to build"
+  exit 1
+fi
+mapfile -t fuzzers <<< "$built"
+if [ -z "${fuzzers[0]:-}" ]; then
+  echo "no fuzz target was built"
+  exit 1
+fi
 
 if [ -n "${QAE_FUZZ_KEEP:-}" ]; then
   mkdir -p "$QAE_FUZZ_KEEP"
