@@ -1,10 +1,14 @@
 // Batch throughput: every corpus page through lucidra::FromReader in one process, the way
 // a long-running service would use the engine (no process start-up, libraries warm).
 //
-// Usage: batch_bench [--corpus DIR] [--runs N] [--subset N] [--threads T]
+// Usage: batch_bench [--corpus DIR] [--runs N] [--subset N] [--threads T] [--heap keep|release]
 //   pages are taken in name order (--subset N: the first N), read once, then extracted
 //   N times over (default 3) by T threads (default 1) taking them from one shared counter;
 //   reports pages per second of wall time and of CPU time.
+//   --heap keep (the default) sets the heap up as the program does: freed memory stays in
+//   the process for the next page. --heap release leaves the C library's defaults, under
+//   which the large blocks of every page are mapped afresh and given back after it, so each
+//   page faults its memory in again (on the VM measured, 11-16 µs per 4 KiB page).
 #include <time.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/working_memory.h"
 #include "lucidra/parser.h"
 #include "platform/url/url.h"
 
@@ -43,12 +48,15 @@ int main(int argc, char** argv) {
   int runs = 3;
   size_t subset = 0;
   int threads = 1;
+  bool keepFreed = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--corpus")) dir = argv[i + 1];
     else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--subset")) subset = std::strtoul(argv[i + 1], nullptr, 10);
     else if (!std::strcmp(argv[i], "--threads")) threads = std::max(1, std::atoi(argv[i + 1]));
+    else if (!std::strcmp(argv[i], "--heap")) keepFreed = std::strcmp(argv[i + 1], "release") != 0;
   }
+  if (keepFreed) app::keepFreedMemoryForReuse();
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".html") names.push_back(e.path().filename().string());
@@ -85,8 +93,9 @@ int main(int argc, char** argv) {
   for (auto& t : pool) t.join();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double cpu = cpuSeconds() - cpuStart;
-  std::printf("batch: %zu pages (%.1f MB) x %d runs on %d threads: %zu extractions, %zu errors\n", pages.size(),
-              bytes / 1e6, runs, threads, articles.load(), failed.load());
+  std::printf("batch: %zu pages (%.1f MB) x %d runs on %d threads, heap %s: %zu extractions, %zu errors\n",
+              pages.size(), bytes / 1e6, runs, threads, keepFreed ? "keeps freed memory" : "as the C library sets it",
+              articles.load(), failed.load());
   std::printf("wall %.2f s: %.1f pages/s; CPU %.2f s: %.1f pages/s\n", wall, total / wall, cpu, total / cpu);
   return 0;
 }
