@@ -13,20 +13,11 @@
 #include <re2/re2.h>
 
 #include "lucidra/patterns/patterns.h"
-#include "tests/lucidra_patterns/corpus_nodes.h"
-#include "platform/encoding/utf8.h"
+#include "tests/lucidra_patterns/matcher_test_support.h"
 #include "platform/html/parser.h"
 
 namespace lucidra::patterns {
 namespace {
-
-std::string utf8(char32_t c) {
-  std::string s;
-  platform::encoding::appendRune(s, c);  // surrogates and values past U+10FFFF too
-  return s;
-}
-
-std::string shown(std::string_view s) { return ::testing::PrintToString(std::string(s)); }
 
 enum Matcher { kSentenceEnd, kShare, kSrcsetHint, kSrcHint, kDataURI, kSchemaContext, kArticleType, kCDATA, kMatchers };
 

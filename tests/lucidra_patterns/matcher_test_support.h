@@ -1,14 +1,29 @@
-// Every node of every corpus page, for the tests that hold a hand-written matcher against
-// the pattern it stands for on real texts and attribute values.
+// What the tests that hold a hand-written matcher against the pattern it stands for share:
+// a code point's bytes, and every node of every corpus page (real texts and attribute values).
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
+#include <gtest/gtest.h>
+
+#include "platform/encoding/utf8.h"
 #include "platform/html/parser.h"
 
 namespace lucidra::patterns {
+
+// The UTF-8 bytes of c, surrogates and values past U+10FFFF too.
+inline std::string utf8(char32_t c) {
+  std::string s;
+  platform::encoding::appendRune(s, c);
+  return s;
+}
+
+// A text as a test failure prints it (bytes escaped).
+inline std::string shown(std::string_view s) { return ::testing::PrintToString(std::string(s)); }
 
 // Calls visit(node) for every node of every page; false when there is no corpus.
 template <class Visit>
