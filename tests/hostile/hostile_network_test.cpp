@@ -219,7 +219,8 @@ TEST_F(Hostile, ManyLargeImagesWithEmbedding) {
   std::string page = "<html><body><article>" + kProse + "<p>" + imgs + "</p>" + kProse + "</article>";
   auto r = runProgram({"-b", "https://news.example/story"}, R"({"html": )" + qae_test::jsonString(page) + "}");
   expectOutcome("-b with 120 distinct 5 MiB images", r, clean());
-  EXPECT_LT(r.peakKiB, 160 * 1024);
+  // The address sanitizer's quarantine holds freed buffers back, so its peak says nothing here.
+  if (!qae_test::sanitizedBuild()) EXPECT_LT(r.peakKiB, 160 * 1024);
   // Two of them fit in the 20 MiB; the rest keep their address.
   size_t embedded = 0;
   for (size_t at = 0; (at = r.out.find("src=\"data:image/png;base64,", at)) != std::string::npos; ++at) ++embedded;
