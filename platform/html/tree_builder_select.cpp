@@ -98,23 +98,21 @@ void TreeBuilder::optionPopped(Node* option) {
 
 // Replaces the children of `selectedcontent` by a deep copy of the option's children.
 // Each option is copied at most once (when it is closed), so the copies stay linear in
-// the page.
+// the page. A selectedcontent inside the option itself is left out of the copy: copying
+// it into itself would never end.
 void TreeBuilder::mirrorInto(Node* selectedcontent, const Node* option) {
   while (Node* c = selectedcontent->firstChild) detach(c);
-  Node* parentCopy = selectedcontent;
+  Node* parentCopy = selectedcontent;  // the copy of n's parent
   for (const Node* n = option->firstChild; n;) {
-    Node* copy = nullptr;
-    if (n->isElement()) {
-      copy = cloneElement(n);
-    } else {
-      copy = arena_.newNode(n->kind);
-      copy->data_ = n->data_;
-    }
-    appendChild(parentCopy, copy);
-    if (n->firstChild) {
-      parentCopy = copy;
-      n = n->firstChild;
-      continue;
+    if (n != selectedcontent) {
+      Node* copy = n->isElement() ? cloneElement(n) : arena_.newNode(n->kind);
+      if (!n->isElement()) copy->data_ = n->data_;
+      appendChild(parentCopy, copy);
+      if (n->firstChild) {
+        parentCopy = copy;
+        n = n->firstChild;
+        continue;
+      }
     }
     // Up to the next sibling, following the copy's parents in step.
     while (n != option && !n->nextSibling) {
