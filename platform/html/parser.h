@@ -19,8 +19,8 @@ Document parseDocumentKeepingText(std::string&& utf8);
 // The fragment parsing algorithm (as for innerHTML): parses UTF-8 text as the contents of
 // a context element, named in lower case ("td", "title", "path") in the given namespace,
 // scripting enabled. The context decides the tokenizer's first state and the insertion
-// mode. `root` is an `html` element, outside any document, whose children are the
-// fragment's nodes.
+// mode. `root` is the `html` element of a new document; its children are the fragment's
+// nodes.
 struct Fragment {
   std::shared_ptr<Arena> arena;
   Node* root = nullptr;
