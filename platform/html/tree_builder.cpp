@@ -368,18 +368,19 @@ void TreeBuilder::clearStackBackTo(std::initializer_list<Tag> tags) {
 
 void TreeBuilder::resetInsertionMode() {
   long pos = open_.topIndexOf(StackGroup::ResetRelevant);
-  if (pos == OpenElements::kNone && !context_) {
+  const Node* n = nullptr;
+  if (context_ && pos <= 0) {
+    // At the bottom of a fragment's stack the context element stands for the root.
+    n = context_;
+    pos = 0;
+  } else if (pos != OpenElements::kNone) {
+    n = open_.at(static_cast<size_t>(pos));
+  }
+  if (!n || n->ns != Namespace::HTML) {
     mode_ = InsertionMode::InBody;
     return;
   }
-  // At the bottom of a fragment's stack the context element stands for the root.
-  const Node* n = context_ && pos <= 0 ? context_ : open_.at(static_cast<size_t>(pos));
-  if (pos < 0) pos = 0;
-  if (n->ns != Namespace::HTML) {
-    mode_ = InsertionMode::InBody;
-    return;
-  }
-  // (pos == 0: the bottom of the stack, where td, th and head mean "in body".)
+  // At the bottom of the stack (pos 0) td, th and head mean "in body".
   switch (n->tag) {
     case Tag::Td: case Tag::Th:
       mode_ = pos == 0 ? InsertionMode::InBody : InsertionMode::InCell;

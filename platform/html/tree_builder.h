@@ -207,9 +207,9 @@ class TreeBuilder : private OptionPopWatcher {
   // "in table text": the pending table character tokens.
   std::string tableText_;
 
-  // Per select element holding a selectedcontent element: that element (the first) and
-  // the option selected so far (the last with a "selected" attribute, else the first one
-  // that is not disabled).
+  // Per select element with options or a selectedcontent element: the first
+  // selectedcontent, and the option selected so far (the last with a "selected"
+  // attribute, else the first one that is not disabled).
   struct SelectState {
     Node* selectedcontent = nullptr;
     Node* selected = nullptr;
