@@ -7,6 +7,16 @@ namespace platform::html {
 
 TreeImage TreeImage::of(const Node* root) {
   TreeImage img;
+  // Sized first: growing by doubling would hold half as much again while it moves.
+  size_t nodes = 0, data = 0, attrs = 0;
+  for (const Node* n = root; n; n = nextInTree(n, root)) {
+    ++nodes;
+    data += !(n->kind == NodeKind::Element && n->tag != Tag::Other);
+    attrs += n->nattrs_;
+  }
+  img.entries_.reserve(nodes);
+  img.data_.reserve(data);
+  img.attrs_.reserve(attrs);
   uint32_t depth = 0;
   for (const Node* n = root; n;) {
     const bool interned = n->kind == NodeKind::Element && n->tag != Tag::Other && n->data_ == tagName(n->tag);
