@@ -72,3 +72,13 @@ def page(unit: bytes, size: int) -> bytes:
     size = min(size, BUDGET)
     count = max(0, (size - len(ARTICLE)) // len(unit))
     return ARTICLE + unit * count
+
+
+if __name__ == "__main__":
+    # catalogue.py            -> the shape names, one a line
+    # catalogue.py NAME BYTES -> that shape's page of at most BYTES bytes, on stdout
+    import sys
+    if len(sys.argv) == 1:
+        print("\n".join(name for name, _ in SHAPES))
+    else:
+        sys.stdout.buffer.write(page(dict(SHAPES)[sys.argv[1]], int(sys.argv[2])))
