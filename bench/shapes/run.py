@@ -77,6 +77,19 @@ def main():
     os.remove(os.path.join(scratch, "page.json"))
     os.rmdir(scratch)
 
+    # One table for the notes: per shape and size, each program's CPU time, its ratio to
+    # the plain page's CPU time, and its peak RSS.
+    print("\n| shape | MiB | " + " | ".join(f"{p} CPU s | {p} x plain | {p} peak MiB" for p, _ in programs) + " |")
+    print("|---|---:|" + "---:|---:|---:|" * len(programs))
+    for name, _ in shapes:
+        for size in sizes:
+            cells = []
+            for pname, _ in programs:
+                fig, plain = results[(pname, name, size)], results[(pname, "plain", size)]
+                mark = "" if fig["status"] == 0 else " (status %d)" % fig["status"]
+                cells.append(f"{fig['cpu']:.2f}{mark} | {fig['cpu'] / plain['cpu']:.1f} | {fig['rss']:.0f}")
+            print(f"| `{name}` | {size:g} | " + " | ".join(cells) + " |")
+
     # Growth from the smallest to the largest size, per input byte.
     if len(sizes) > 1:
         lo, hi = sizes[0], sizes[-1]
