@@ -150,7 +150,8 @@ Node* Parser::grabArticle() {
     std::shared_ptr<html::Arena> arena;
     Node* copy;
     if (firstPassOnDocument && pass == 1) {
-      image = html::TreeImage::of(doc);
+      // Every node of the document takes at least a node's size of its arena.
+      image = html::TreeImage::of(doc, docArena->bytesAllocated() / sizeof(Node));
       forgetNamespaces(doc);  // as a copy would
       arena = docArena;
       copy = doc;

@@ -21,7 +21,9 @@ class TreeImage {
   // where the tree keeps them (the arena that owns them must outlive the image's copies,
   // which build() arranges); attribute lists are copied, so the tree may be changed freely
   // afterwards as long as no string is written in place.
-  static TreeImage of(const Node* n);
+  // `expectedNodes` sizes the image up front (an estimate: more nodes are taken all the
+  // same), so that a page of millions of nodes does not hold its image twice while it grows.
+  static TreeImage of(const Node* n, size_t expectedNodes = 0);
 
   // A new tree as deepCopySharingStrings(n, source, into) would have made it when the
   // image was taken: every node with its kind, tag, name or text and attributes in order;
