@@ -1,6 +1,6 @@
 # Install-time part of the library installation (run from cmake_install.cmake, after
 # packaging.cmake has set QAE_SOURCE_DIR, QAE_BINARY_DIR, QAE_HEADER_ROOTS, QAE_VERSION,
-# QAE_LUCIDRA_REQUIRES and QAE_LUCIDRA_LIBS_EXTRA).
+# QAE_LIBDIR, QAE_LUCIDRA_REQUIRES and QAE_LUCIDRA_LIBS_EXTRA).
 #
 # 1. The public headers: the roots and every project header they include with
 #    #include "...", followed transitively. Project includes are written from the source
@@ -45,7 +45,7 @@ string(STRIP "-L\${libdir} -llucidra ${QAE_LUCIDRA_LIBS_EXTRA}" _libs)
 string(RANDOM LENGTH 12 _tag)
 set(_pc "${QAE_BINARY_DIR}/lucidra.pc.${_tag}")
 file(WRITE "${_pc}" "prefix=${CMAKE_INSTALL_PREFIX}
-libdir=\${prefix}/lib
+libdir=\${prefix}/${QAE_LIBDIR}
 includedir=\${prefix}/include
 
 Name: lucidra
@@ -55,5 +55,5 @@ Requires: ${QAE_LUCIDRA_REQUIRES}
 Libs: ${_libs}
 Cflags: -I\${includedir}
 ")
-file(INSTALL "${_pc}" DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/pkgconfig" RENAME lucidra.pc)
+file(INSTALL "${_pc}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${QAE_LIBDIR}/pkgconfig" RENAME lucidra.pc)
 file(REMOVE "${_pc}")
