@@ -241,7 +241,7 @@ TEST(ContentMatchers, AgreeWithThePatternsOnRandomTexts) {
 
 TEST(ContentMatchers, AgreeWithThePatternsOnCorpusValues) {
   size_t values = 0;
-  QAE_REQUIRE_EXTERNAL_DIR(QAE_CORPUS_DIR);
+  QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir());
   forEachCorpusNode([&](const platform::html::Node* n) {
     if (n->isText()) {
       for (Matcher m : {kSentenceEnd, kCDATA, kArticleType}) expectAgrees(m, n->data());

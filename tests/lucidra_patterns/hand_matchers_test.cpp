@@ -393,7 +393,7 @@ TEST(HandMatchers, AgreeWithThePatternsOnRandomTexts) {
 
 TEST(HandMatchers, AgreeWithThePatternsOnCorpusTexts) {
   size_t values = 0;
-  QAE_REQUIRE_EXTERNAL_DIR(QAE_CORPUS_DIR);
+  QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir());
   forEachCorpusNode([&](const platform::html::Node* n) {
     if (n->isText()) {
       expectLabelsAgree(n->data());

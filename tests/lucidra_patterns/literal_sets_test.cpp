@@ -92,7 +92,7 @@ TEST(LiteralSets, SeparatorsAgreeWithThePatterns) {
 
 TEST(LiteralSets, AgreeWithThePatternsOnCorpusAttributes) {
   size_t values = 0;
-  QAE_REQUIRE_EXTERNAL_DIR(QAE_CORPUS_DIR);
+  QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir());
   forEachCorpusNode([&](const platform::html::Node* n) {
     for (const auto& a : n->attrs()) {
       expectSameAnswers(a.value);

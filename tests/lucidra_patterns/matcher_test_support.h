@@ -27,10 +27,10 @@ inline std::string utf8(char32_t c) {
 inline std::string shown(std::string_view s) { return ::testing::PrintToString(std::string(s)); }
 
 // Calls visit(node) for every node of every page (the caller has required the corpus with
-// QAE_REQUIRE_EXTERNAL_DIR(QAE_CORPUS_DIR)).
+// QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir())).
 template <class Visit>
 void forEachCorpusNode(Visit visit) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
+  const std::filesystem::path dir = ::qae_test::corpusDir();
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(e.path(), std::ios::binary);
     std::ostringstream text;

@@ -79,7 +79,7 @@ TEST(NodeIndex, NumbersNodesOnceAcrossGrowth) {
 }
 
 TEST(SubtreeMeasures, AgreeOnCorpusPages) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
+  const std::filesystem::path dir = ::qae_test::corpusDir();
   QAE_REQUIRE_EXTERNAL_DIR(dir);
   int pages = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {

@@ -165,7 +165,7 @@ std::string dumpWithoutDoctype(const Node* doc) {
 
 // Every corpus page, parsed, serialized and parsed again, gives the same tree.
 TEST(Serializer, CorpusPagesRoundTrip) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
+  const std::filesystem::path dir = ::qae_test::corpusDir();
   QAE_REQUIRE_EXTERNAL_DIR(dir);
   int pages = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

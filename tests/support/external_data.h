@@ -1,5 +1,5 @@
 // Test data that lives outside the repository (the corpus of real pages beside the
-// checkout, in ../shared). A clone without it must not pass quietly with its strongest
+// checkout, in ../shared; QAE_CORPUS_DIR in the environment names another folder). A clone without it must not pass quietly with its strongest
 // checks gone: a test that needs the data fails and names the missing folder, unless the
 // run asks for the skip with QAE_SKIP_EXTERNAL_DATA=1.
 #pragma once
@@ -16,6 +16,13 @@ namespace qae_test {
 inline bool externalDataSkipAsked() {
   const char* v = std::getenv("QAE_SKIP_EXTERNAL_DATA");
   return v && std::strcmp(v, "1") == 0;
+}
+
+// The corpus of real pages: QAE_CORPUS_DIR from the environment (as the script-driven
+// suites read it), or the folder beside the checkout that the build names.
+inline std::filesystem::path corpusDir() {
+  const char* v = std::getenv("QAE_CORPUS_DIR");
+  return v && *v ? std::filesystem::path(v) : std::filesystem::path(QAE_CORPUS_DIR);
 }
 
 // The folder as a reader would look for it ("/work/x/../shared" shown as "/work/shared").
