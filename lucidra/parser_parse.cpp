@@ -148,7 +148,10 @@ platform::Result<Article> Parser::ParseAndMutate(platform::html::Document docume
 
   if (MaxElements > 0) {
     auto count = static_cast<int64_t>(platform::html::countElements(doc));
-    if (count > MaxElements) return platform::Error("documents too large: " + std::to_string(count) + " elements");
+    if (count > MaxElements) {
+      return platform::Error("documents too large: " + std::to_string(count) + " elements",
+                             platform::ErrorKind::SizeLimit);
+    }
   }
 
   unwrapNoscriptImages(doc);
