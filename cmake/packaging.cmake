@@ -6,7 +6,7 @@
 #             share/man/man1/quillory-article-extractor.1
 #             share/doc/quillory-article-extractor/{copyright,changelog}
 #   library:  <libdir>/liblucidra.a     the extraction engine with the platform code it needs
-#             include/lucidra/..., include/platform/...   the headers lucidra/parser.h pulls in
+#             include/lucidra/*.h       the public headers (include/lucidra/ and version.h)
 #             <libdir>/pkgconfig/lucidra.pc
 #             share/doc/liblucidra-dev/{copyright,changelog}
 #
@@ -38,7 +38,7 @@ set(_qae_deb_dev_of_libcurl "libcurl4-openssl-dev")
 set(_qae_deb_dev_of_libpsl "libpsl-dev")
 set(_qae_deb_dev_of_zlib "zlib1g-dev")
 
-set(_queue qae_lucidra)
+set(_queue qae_lucidra_api)
 set(_seen "")
 set(_lucidra_parts "")
 set(_lucidra_requires "")
@@ -117,14 +117,17 @@ foreach(_pkg_component "quillory-article-extractor;program" "liblucidra-dev;libr
           COMPONENT ${_component})
 endforeach()
 
-# Headers and the .pc file are made at install time: the header set is whatever
-# lucidra/parser.h includes today (followed transitively), and the .pc file names the
-# prefix the tree is being installed under (a scratch prefix, /usr/local, or /usr in the
-# package).
+# The public headers are include/lucidra/ and the generated version header; nothing of
+# the engine's own headers is installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/lucidra/ DESTINATION include/lucidra
+        COMPONENT library FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/include/lucidra/version.h DESTINATION include/lucidra
+        COMPONENT library)
+
+# The .pc file is made at install time, for the prefix the tree is being installed under
+# (a scratch prefix, /usr/local, or /usr in the package).
 install(CODE "
-  set(QAE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
   set(QAE_BINARY_DIR \"${PROJECT_BINARY_DIR}\")
-  set(QAE_HEADER_ROOTS \"lucidra/parser.h\")
   set(QAE_VERSION \"${PROJECT_VERSION}\")
   set(QAE_LIBDIR \"${QAE_LIBDIR}\")
   set(QAE_LUCIDRA_REQUIRES \"${QAE_LUCIDRA_REQUIRES}\")

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installation and the Debian packages, checked the way a user meets them:
 #   1. `cmake --install` into a scratch prefix: the program runs, the man page renders,
-#      and a small program built with `pkg-config --cflags --libs lucidra` against the
-#      installed headers and archive extracts an article.
+#      and the library's example (examples/extract_file.cpp), built with
+#      `pkg-config --cflags --libs lucidra` against the installed headers and archive,
+#      extracts an article.
 #   2. `cpack -G DEB`: the two packages' control fields, file lists, copyright files (which
 #      must name every library linked into the program statically) and changelogs, and
 #      lintian on both.
 #   3. Both packages installed with dpkg into a scratch root whose package database is a
 #      copy of this machine's (so their Depends are checked against what is really
 #      installed here, and nothing is installed into the system): the program run from
-#      there on the bundled sample, the library client built against the installed files
+#      there on the bundled sample, the library's example built against the installed files
 #      only, and both packages removed again without a trace.
 # Usage: bash tests/package.test.sh <build-dir>   (from the source root)
 set -euo pipefail
@@ -39,38 +40,20 @@ libdir="lib/$multiarch"
 paragraph='<p>The old footbridge over the river had been closed for two winters, and the town council finally agreed to rebuild it in timber, the way it was first made, after a long debate about steel, cost and the look of the valley.</p>'
 page="<html><head><title>Footbridge</title></head><body><nav><a href=\"/\">Home</a> <a href=\"/news\">News</a></nav><article>$paragraph$paragraph$paragraph</article><footer>Copyright</footer></body></html>"
 
-# A small program using the engine, built only from an installed tree: $1 is the
-# pkg-config search path, $2 the output. The source root must not be reachable.
-cat >"$scratch/client.cpp" <<'EOF'
-#include <iostream>
-#include <lucidra/parser.h>
-
-int main(int argc, char** argv) {
-  std::string html = argv[1];
-  auto base = platform::url::parse("https://example.org/news/footbridge");
-  if (!base) return 2;
-  auto article = lucidra::FromReader(html, &*base);
-  if (!article) {
-    std::cerr << article.error().message << "\n";
-    return 3;
-  }
-  platform::StringSink text;
-  if (!article->RenderText(text).ok()) return 4;
-  std::cout << "title=" << article->Title << "\n" << text.out << "\n";
-  return 0;
-}
-EOF
-build_and_run_client() {
+# The library's example program, built only from an installed tree: $1 is the pkg-config
+# search path, $2 the output. It is copied out first, so the source root is not reachable.
+printf '%s' "$page" >"$scratch/page.html"
+cp "$src/examples/extract_file.cpp" "$scratch/"
+build_and_run_example() {
   local pc_path="$1" out="$2" flags
   flags="$(PKG_CONFIG_PATH="$pc_path" pkg-config --cflags --libs lucidra)" || fail "pkg-config lucidra ($pc_path)"
-  echo "$flags" >"$scratch/client.flags"
+  echo "$flags" >"$scratch/example.flags"
   # shellcheck disable=SC2086
-  (cd "$scratch" && g++ -std=c++20 -o "$out" client.cpp $flags) 2>"$scratch/client.err" ||
-    { cat "$scratch/client.err"; fail "client program does not build with: $flags"; }
-  "$out" "$page" >"$out.txt" || fail "client program exited with $?"
-  grep -q '^title=Footbridge$' "$out.txt" || fail "client: no title: $(cat "$out.txt")"
-  grep -q 'rebuild it in timber' "$out.txt" || fail "client: no article text"
-  ! grep -q 'Copyright' "$out.txt" || fail "client: the footer stayed in the article"
+  (cd "$scratch" && g++ -std=c++20 -o "$out" extract_file.cpp $flags) 2>"$scratch/example.err" ||
+    { cat "$scratch/example.err"; fail "examples/extract_file.cpp does not build with: $flags"; }
+  "$out" -t "$scratch/page.html" https://example.org/news/footbridge >"$out.txt" || fail "extract_file exited with $?"
+  grep -q '^The old footbridge' "$out.txt" || fail "extract_file: no article text: $(head -c 300 "$out.txt")"
+  ! grep -q -e 'Copyright' -e 'Home' "$out.txt" || fail "extract_file: page furniture in the article"
 }
 
 # ---- 1. cmake --install ------------------------------------------------------------------
@@ -79,7 +62,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "cmake --install"; }
 
 for f in bin/$name share/man/man1/$name.1 $libdir/liblucidra.a $libdir/pkgconfig/lucidra.pc \
-         include/lucidra/parser.h include/lucidra/article.h \
+         include/lucidra/lucidra.h include/lucidra/version.h \
          share/doc/$name/copyright share/doc/$dev/copyright share/doc/$name/changelog; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
@@ -108,7 +91,7 @@ fi
 
 PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --modversion lucidra >"$scratch/pcversion"
 [ "$(cat "$scratch/pcversion")" = "$version" ] || fail "lucidra.pc version is not $version"
-build_and_run_client "$prefix/$libdir/pkgconfig" "$scratch/client-prefix"
+build_and_run_example "$prefix/$libdir/pkgconfig" "$scratch/example-prefix"
 
 # ---- 2. the Debian packages --------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1) ||
@@ -158,11 +141,12 @@ dpkg-deb -c "$devdeb" | awk '$1 !~ /^d/ {print $6}' | sort >"$scratch/files.dev"
 printf '%s\n' ./usr/bin/$name ./usr/share/doc/$name/changelog.gz ./usr/share/doc/$name/copyright \
   ./usr/share/man/man1/$name.1.gz | sort >"$scratch/want.program"
 diff -u "$scratch/want.program" "$scratch/files.program" || fail "the program package holds other files"
-for f in ./usr/$libdir/liblucidra.a ./usr/$libdir/pkgconfig/lucidra.pc ./usr/include/lucidra/parser.h \
+for f in ./usr/$libdir/liblucidra.a ./usr/$libdir/pkgconfig/lucidra.pc ./usr/include/lucidra/lucidra.h \
          ./usr/share/doc/$dev/copyright ./usr/share/doc/$dev/changelog.gz; do
   grep -qxF "$f" "$scratch/files.dev" || fail "$dev lacks $f"
 done
-! grep -v -e '^\./usr/include/' -e "^\./usr/$libdir/" -e "^\./usr/share/doc/$dev/" "$scratch/files.dev" ||
+# Headers only under include/lucidra/, where no other package's can clash.
+! grep -v -e '^\./usr/include/lucidra/[^/]*\.h$' -e "^\./usr/$libdir/" -e "^\./usr/share/doc/$dev/" "$scratch/files.dev" ||
   fail "$dev holds files outside its folders"
 ! grep -q -e "$build" -e "$scratch" "$scratch/files.program" "$scratch/files.dev" || fail "package holds build paths"
 
@@ -236,17 +220,17 @@ grep -q 'id="lucidra-page-1"' "$scratch/sample.html" || fail "no article element
   fail "installed program, plain text: exited with $?"
 grep -q 'timber' "$scratch/sample.txt" || fail "installed program: the sample's article is missing: $(head -c 300 "$scratch/sample.txt")"
 
-# The library client against the installed files: the root's .pc file, with the root as
+# The library's example against the installed files: the root's .pc file, with the root as
 # pkg-config's sysroot, so that its /usr paths lead into the root (system folders kept in
 # the flags, or -I<root>/usr/include would be dropped as /usr/include).
 PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 \
-  build_and_run_client "$root/usr/$libdir/pkgconfig" "$scratch/client-root"
-grep -q -- "-I$root/usr/include" "$scratch/client.flags" || fail "the client was not built from the root: $(cat "$scratch/client.flags")"
+  build_and_run_example "$root/usr/$libdir/pkgconfig" "$scratch/example-root"
+grep -q -- "-I$root/usr/include" "$scratch/example.flags" || fail "the example was not built from the root: $(cat "$scratch/example.flags")"
 
 # Removal takes every file of both packages away.
 "${in_root[@]}" --purge "$dev" "$name" >"$scratch/dpkg-remove.log" 2>&1 || { cat "$scratch/dpkg-remove.log"; fail "dpkg --purge"; }
 left="$(find "$root" -type f ! -path "$admin/*" | head)"
 [ -z "$left" ] || fail "files left after removal: $left"
 
-echo "package: install tree, library client, $(basename "$deb") ($(stat -c %s "$deb") bytes) and" \
+echo "package: install tree, library example, $(basename "$deb") ($(stat -c %s "$deb") bytes) and" \
      "$(basename "$devdeb") ($(stat -c %s "$devdeb") bytes): lintian clean, installed, run and removed OK"
