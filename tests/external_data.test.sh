@@ -27,7 +27,7 @@ expect() {
   grep -qF -- "$text" "$scratch/out" || { cat "$scratch/out"; fail "$what did not say \"$text\""; }
 }
 
-unit=("$build/test_platform_html" --gtest_filter=Serializer.CorpusPagesRoundTrip)
+unit=("$build/tests/test_platform_html" --gtest_filter=Serializer.CorpusPagesRoundTrip)
 [ -x "${unit[0]}" ] || fail "no ${unit[0]} (build the tests first)"
 expect "a unit suite without its corpus" nonzero "missing test data folder $missing" \
   QAE_CORPUS_DIR="$missing" QAE_SKIP_EXTERNAL_DATA= "${unit[@]}"
