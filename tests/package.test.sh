@@ -186,7 +186,10 @@ grep -qx 'prefix=/usr' "$scratch/x-$dev/usr/$libdir/pkgconfig/lucidra.pc" || fai
 # lintian: no errors, and only the warnings that packaging/NOTES.md gives a reason for
 # (each as "`tag`" in its lintian section).
 for f in "$deb" "$devdeb"; do
-  lintian --no-tag-display-limit "$f" >"$scratch/lintian.txt" 2>&1 || true
+  # Exit status 1 only says that tags were found; 2 and above: lintian itself failed.
+  status=0
+  lintian --tag-display-limit 0 "$f" >"$scratch/lintian.txt" 2>&1 || status=$?
+  [ "$status" -le 1 ] || { cat "$scratch/lintian.txt"; fail "lintian could not check $(basename "$f") (status $status)"; }
   ! grep -q '^E: ' "$scratch/lintian.txt" || { cat "$scratch/lintian.txt"; fail "lintian errors in $(basename "$f")"; }
   while read -r tag; do
     grep -qF "\`$tag\`" "$src/packaging/NOTES.md" ||
