@@ -52,9 +52,16 @@ build_and_run_example() {
   (cd "$scratch" && g++ -std=c++20 -o "$out" extract_file.cpp $flags) 2>"$scratch/example.err" ||
     { cat "$scratch/example.err"; fail "examples/extract_file.cpp does not build with: $flags"; }
   "$out" -t "$scratch/page.html" https://example.org/news/footbridge >"$out.txt" || fail "extract_file exited with $?"
-  grep -q '^The old footbridge' "$out.txt" || fail "extract_file: no article text: $(head -c 300 "$out.txt")"
+  grep -q '^The old footbridge.*rebuild it in timber' "$out.txt" || fail "extract_file: no article text: $(head -c 300 "$out.txt")"
   ! grep -q -e 'Copyright' -e 'Home' "$out.txt" || fail "extract_file: page furniture in the article"
+  # A page without an article: the example's own exit status, the engine's message.
+  local status=0
+  "$out" "$scratch/empty.html" https://example.org/ 2>"$scratch/example.err" >/dev/null || status=$?
+  [ "$status" = 2 ] || fail "extract_file on a page without an article exited with $status"
+  grep -qx 'no article in "Empty": rendering article: the Node field is nil' "$scratch/example.err" ||
+    fail "extract_file: no-article message: $(cat "$scratch/example.err")"
 }
+printf '<html><head><title>Empty</title></head><body></body></html>' >"$scratch/empty.html"
 
 # ---- 1. cmake --install ------------------------------------------------------------------
 prefix="$scratch/prefix"
@@ -88,6 +95,18 @@ fi
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$page_src" >/dev/null 2>&1 || fail "man -l cannot show the page"
 fi
+
+# Only the public headers: nothing else under include/, nothing of the engine's own.
+extra="$(cd "$prefix/include" && find . -type f | grep -v '^\./lucidra/[a-z_]*\.h$' || true)"
+[ -z "$extra" ] || fail "installed beside the public headers: $extra"
+# The public headers stand alone: with only the installed include folder on the path they
+# reach no RE2, ICU or engine header (-M lists every header a compilation reads).
+g++ -std=c++20 -M -I"$prefix/include" "$scratch/extract_file.cpp" >"$scratch/deps" ||
+  fail "the public headers do not compile on their own"
+! grep -E -e '/(re2|unicode)/' -e '/include/platform/' "$scratch/deps" ||
+  fail "the public headers reach RE2, ICU or engine headers"
+grep -q "LUCIDRA_VERSION_STRING \"$version\"" "$prefix/include/lucidra/version.h" ||
+  fail "version.h does not carry $version"
 
 PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --modversion lucidra >"$scratch/pcversion"
 [ "$(cat "$scratch/pcversion")" = "$version" ] || fail "lucidra.pc version is not $version"
