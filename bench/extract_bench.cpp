@@ -273,7 +273,13 @@ int main(int argc, char** argv) {
     else if (a == "--skip-corpus") doCorpus = false;
     else if (a == "--skip-hostile") doHostile = false;
   }
-  if (doCorpus && std::filesystem::is_directory(dir)) {
+  if (doCorpus && !std::filesystem::is_directory(dir)) {
+    // A missing corpus must not shrink the report unnoticed.
+    std::fprintf(stderr, "extract_bench: missing corpus folder %s (--corpus DIR names another, --skip-corpus runs without it)\n",
+                 std::filesystem::absolute(dir).lexically_normal().c_str());
+    return 1;
+  }
+  if (doCorpus) {
     typicalMemory(dir);
     corpus(dir, runs);
   }

@@ -1,10 +1,12 @@
-# Run by CPack on the staging tree, before the Debian package is packed: Debian keeps
-# manual pages compressed (gzip -9n, so the package is reproducible), and man reads them
-# either way, so only the package differs from a plain `cmake --install`.
-file(GLOB_RECURSE _pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/man*/*.[0-9]")
-foreach(_page IN LISTS _pages)
-  execute_process(COMMAND gzip -9nf "${_page}" RESULT_VARIABLE _rc)
+# Run by CPack on the staging tree, before the Debian packages are packed: Debian keeps
+# manual pages and changelogs compressed (gzip -9n, so the packages are reproducible), and
+# man reads them either way, so only the packages differ from a plain `cmake --install`.
+# The tree holds one folder per package (<component>/usr/...).
+file(GLOB_RECURSE _files LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+list(FILTER _files INCLUDE REGEX "/usr/share/(man/man[1-9]/[^/]+\\.[1-9]|doc/[^/]+/changelog)$")
+foreach(_file IN LISTS _files)
+  execute_process(COMMAND gzip -9nf "${_file}" RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
-    message(FATAL_ERROR "gzip ${_page} failed: ${_rc}")
+    message(FATAL_ERROR "gzip ${_file} failed: ${_rc}")
   endif()
 endforeach()

@@ -1,5 +1,5 @@
 # Install-time part of the library installation (run from cmake_install.cmake, after
-# packaging.cmake has set QAE_BINARY_DIR, QAE_VERSION, QAE_LUCIDRA_REQUIRES and
+# packaging.cmake has set QAE_BINARY_DIR, QAE_VERSION, QAE_LIBDIR, QAE_LUCIDRA_REQUIRES and
 # QAE_LUCIDRA_LIBS_EXTRA): lucidra.pc for the prefix being installed to.
 
 cmake_policy(VERSION 3.25)  # a script run without a project
@@ -10,7 +10,7 @@ string(STRIP "-L\${libdir} -llucidra ${QAE_LUCIDRA_LIBS_EXTRA}" _libs)
 string(RANDOM LENGTH 12 _tag)
 set(_pc "${QAE_BINARY_DIR}/lucidra.pc.${_tag}")
 file(WRITE "${_pc}" "prefix=${CMAKE_INSTALL_PREFIX}
-libdir=\${prefix}/lib
+libdir=\${prefix}/${QAE_LIBDIR}
 includedir=\${prefix}/include
 
 Name: lucidra
@@ -20,5 +20,5 @@ Requires: ${QAE_LUCIDRA_REQUIRES}
 Libs: ${_libs}
 Cflags: -I\${includedir}
 ")
-file(INSTALL "${_pc}" DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/pkgconfig" RENAME lucidra.pc)
+file(INSTALL "${_pc}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${QAE_LIBDIR}/pkgconfig" RENAME lucidra.pc)
 file(REMOVE "${_pc}")

@@ -1,14 +1,22 @@
-# Installation and the Debian package.
+# Installation and the Debian packages.
 #
-# Installed tree (relative to the prefix):
-#   bin/quillory-article-extractor
-#   share/man/man1/quillory-article-extractor.1
-#   lib/liblucidra.a            the extraction engine with the platform code it needs
-#   include/lucidra/*.h         the public headers (include/lucidra/ in the source tree and
-#                               the generated version.h), nothing of the engine's own
-#   lib/pkgconfig/lucidra.pc
+# Installed tree (relative to the prefix; <libdir> is lib/<multiarch>, lib/x86_64-linux-gnu
+# here, where Debian's compilers and pkg-config look), in two install components:
+#   program:  bin/quillory-article-extractor
+#             share/man/man1/quillory-article-extractor.1
+#             share/doc/quillory-article-extractor/{copyright,changelog}
+#   library:  <libdir>/liblucidra.a     the extraction engine with the platform code it needs
+#             include/lucidra/*.h       the public headers (include/lucidra/ and version.h)
+#             <libdir>/pkgconfig/lucidra.pc
+#             share/doc/liblucidra-dev/{copyright,changelog}
 #
-# `cpack -G DEB` in the build dir packs the same tree under /usr.
+# `cpack -G DEB` in the build dir packs each component as its own package under /usr:
+# quillory-article-extractor and liblucidra-dev (packaging/NOTES.md says why and how).
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(QAE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+else()
+  set(QAE_LIBDIR "lib")
+endif()
 
 # ---- the engine as one static archive --------------------------------------------------
 # Walk the link dependencies of the engine target: our own static libraries go into the
@@ -21,6 +29,14 @@ set(_qae_pc_modules_of_PkgConfig::CURL "libcurl")
 set(_qae_pc_modules_of_PkgConfig::PSL "libpsl")
 set(_qae_pc_modules_of_qae_zlib "zlib")
 set(_qae_pc_modules_of_nlohmann_json::nlohmann_json "")  # header-only, not in public headers
+# The Debian package with the development files of each pkg-config module (liblucidra-dev
+# Depends on those of its .pc file's Requires).
+set(_qae_deb_dev_of_icu-uc "libicu-dev")
+set(_qae_deb_dev_of_icu-i18n "libicu-dev")
+set(_qae_deb_dev_of_re2 "libre2-dev")
+set(_qae_deb_dev_of_libcurl "libcurl4-openssl-dev")
+set(_qae_deb_dev_of_libpsl "libpsl-dev")
+set(_qae_deb_dev_of_zlib "zlib1g-dev")
 
 set(_queue qae_lucidra_api)
 set(_seen "")
@@ -66,9 +82,16 @@ string(REPLACE ";" " " _lucidra_requires "${_lucidra_requires}")
 separate_arguments(_lucidra_requires UNIX_COMMAND "${_lucidra_requires}")
 list(REMOVE_DUPLICATES _lucidra_requires)
 string(REPLACE ";" " " QAE_LUCIDRA_REQUIRES "${_lucidra_requires}")
+set(_lucidra_dev_depends "")
+foreach(_module IN LISTS _lucidra_requires)
+  if(NOT DEFINED "_qae_deb_dev_of_${_module}")
+    message(FATAL_ERROR "liblucidra-dev: no Debian package known for the pkg-config module ${_module}; add one in cmake/packaging.cmake")
+  endif()
+  list(APPEND _lucidra_dev_depends "${_qae_deb_dev_of_${_module}}")
+endforeach()
+list(REMOVE_DUPLICATES _lucidra_dev_depends)
+string(REPLACE ";" ", " QAE_LUCIDRA_DEV_DEPENDS "${_lucidra_dev_depends}")
 string(REPLACE ";" " " QAE_LUCIDRA_LIBS_EXTRA "${_lucidra_plain_libs}")
-
-file(GLOB _qae_public_headers_abs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/lucidra/*.h)
 
 add_library(lucidra_dist STATIC)
 foreach(_part ${_lucidra_parts})
@@ -80,49 +103,80 @@ set_target_properties(lucidra_dist PROPERTIES OUTPUT_NAME lucidra LINKER_LANGUAG
 # The man page carries the project version in its footer.
 configure_file(${PROJECT_SOURCE_DIR}/man/quillory-article-extractor.1
                ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 DESTINATION share/man/man1)
-install(TARGETS lucidra_dist ARCHIVE DESTINATION lib)
+install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 DESTINATION share/man/man1
+        COMPONENT program)
+install(TARGETS lucidra_dist ARCHIVE DESTINATION ${QAE_LIBDIR} COMPONENT library)
 
-# The public headers only: the engine's own headers are internal and may change.
-install(FILES ${_qae_public_headers_abs} ${PROJECT_BINARY_DIR}/include/lucidra/version.h
-        DESTINATION include/lucidra)
-# The .pc file is made at install time: it names the prefix the tree is being installed
-# under (a scratch prefix, /usr/local, or /usr in the package).
+# Each package's copyright (what it holds, and under which terms) and the changelog.
+foreach(_pkg_component "quillory-article-extractor;program" "liblucidra-dev;library")
+  list(GET _pkg_component 0 _pkg)
+  list(GET _pkg_component 1 _component)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright.${_pkg} DESTINATION share/doc/${_pkg}
+          RENAME copyright COMPONENT ${_component})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/changelog DESTINATION share/doc/${_pkg}
+          COMPONENT ${_component})
+endforeach()
+
+# The public headers are include/lucidra/ and the generated version header; nothing of
+# the engine's own headers is installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/lucidra/ DESTINATION include/lucidra
+        COMPONENT library FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/include/lucidra/version.h DESTINATION include/lucidra
+        COMPONENT library)
+
+# The .pc file is made at install time, for the prefix the tree is being installed under
+# (a scratch prefix, /usr/local, or /usr in the package).
 install(CODE "
   set(QAE_BINARY_DIR \"${PROJECT_BINARY_DIR}\")
   set(QAE_VERSION \"${PROJECT_VERSION}\")
+  set(QAE_LIBDIR \"${QAE_LIBDIR}\")
   set(QAE_LUCIDRA_REQUIRES \"${QAE_LUCIDRA_REQUIRES}\")
   set(QAE_LUCIDRA_LIBS_EXTRA \"${QAE_LUCIDRA_LIBS_EXTRA}\")
-")
-install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install-lucidra-dev.cmake)
+" COMPONENT library)
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install-lucidra-dev.cmake COMPONENT library)
 
-# ---- Debian package ----------------------------------------------------------------------
+# ---- Debian packages ---------------------------------------------------------------------
+# CPack, not a debian/ folder: the packages are made from the same configured build that
+# the tests run (one `cpack -G DEB`), with no debhelper toolchain and no second build.
 set(CPACK_PACKAGE_NAME "quillory-article-extractor")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Quillory")
 set(CPACK_PACKAGE_CONTACT "Quillory developers <dev@quillory.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "extract the main article of a web page")
-set(CPACK_PACKAGE_DESCRIPTION
-  "quillory-article-extractor fetches one web page (or reads its HTML from a JSON
-configuration on standard input) and writes its main article, without the page's
-navigation, advertising and other furniture, as an HTML fragment, as plain text,
-or as an HTML document with its images embedded. It is meant to be started by
-another program, one page per run.
-
-The package also carries the extraction engine, lucidra, as a static C++ library
-with its headers and a pkg-config file.")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_NAME "quillory-article-extractor")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION "web")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program library)
+set(CPACK_STRIP_FILES ON)  # the program; install(TARGETS) never strips an archive
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <package>_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-# Depends comes from the binary's shared libraries (dpkg-shlibdeps, from dpkg-dev).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl and libpsl are loaded with dlopen on first use, so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88), libpsl5 (>= 0.21)")
-# Building against the library needs the development files of its requirements.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pkg-config, libicu-dev, libre2-dev")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillory.invalid/article-extractor")
+
+# Each description: its first line is the package synopsis.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME "quillory-article-extractor")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION "web")
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "extract the main article of a web page
+quillory-article-extractor fetches one web page (or reads its HTML from a
+JSON configuration on standard input) and writes its main article, without
+the page's navigation, advertising and other furniture, as an HTML fragment,
+as plain text, or as an HTML document with its images embedded. It is meant
+to be started by another program, one page per run.")
+# Depends comes from the binary's shared libraries (dpkg-shlibdeps, from dpkg-dev), plus
+# libcurl and libpsl, which are loaded with dlopen on first use, unseen by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libcurl4 (>= 7.88), libpsl5 (>= 0.21)")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME "liblucidra-dev")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION "libdevel")
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "article extraction engine of quillory-article-extractor (static library)
+lucidra turns the HTML of a web page into its main article, without the
+page's navigation, advertising and other furniture, and reads the page's
+metadata.
+.
+This package holds the static C++20 library, its headers and its pkg-config
+file (lucidra).")
+# Building against the library needs the development files of its .pc file's Requires.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "${QAE_LUCIDRA_DEV_DEPENDS}")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_RECOMMENDS "pkg-config")
+
 # The staging tree is cleaned up before packing (see the script for what it does).
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-prepare.cmake)
 include(CPack)

@@ -14,10 +14,8 @@ if [[ ! -x "$bin" ]]; then
   echo "corpus_e2e: no program at $bin" >&2
   exit 1
 fi
-if [[ ! -d "$pages" ]]; then
-  echo "corpus_e2e: no corpus at $pages (skipped)"
-  exit 0
-fi
+source "$repo/tests/support/external_data.sh"
+require_external_dir corpus_e2e "$pages"
 
 sanitized=0
 if grep -q '^QAE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then sanitized=1; fi

@@ -14,7 +14,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: fuzz.test.sh <build-dir>}" && pwd)"
-pages="$root/../shared/corpus/pages"
+pages="${QAE_CORPUS_DIR:-$root/../shared/corpus/pages}"
 seconds="${QAE_FUZZ_SECONDS:-60}"
 seed="${QAE_FUZZ_SEED:-1}"
 
@@ -22,6 +22,10 @@ if grep -q '^QAE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "skipped: the fuzz targets are run from the release build dir"
   exit 0
 fi
+
+source "$root/tests/support/external_data.sh"
+page_seeds=0
+if want_external_dir fuzz "$pages" "fuzzing without page seeds"; then page_seeds=1; fi
 
 wanted=()
 for name in ${QAE_FUZZ_TARGETS:-}; do wanted+=("${name}_fuzz"); done
@@ -59,7 +63,7 @@ for fuzzer in "${fuzzers[@]}"; do
   esac
   # Page seeds: all corpus pages for the parser and the decoders; every eighth page for the
   # engine, whose first pass over its seeds would otherwise take most of its time.
-  if [ -d "$pages" ]; then
+  if [ "$page_seeds" = 1 ]; then
     case "$name" in
       html|encoding) cp "$pages"/*.html "$dir/seeds/" ;;
       engine) ls "$pages"/*.html | awk 'NR % 8 == 1' | xargs cp -t "$dir/seeds/" ;;

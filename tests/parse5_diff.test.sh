@@ -6,7 +6,7 @@ set -euo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(cd "${1:?usage: parse5_diff.test.sh <build-dir>}" && pwd)"
-PAGES="$REPO/../shared/corpus/pages"
+PAGES="${QAE_CORPUS_DIR:-$REPO/../shared/corpus/pages}"
 DIFFTEST="$REPO/tests/difftest"
 TOOL="$BUILD/html-tree-dump"
 SHOW_DIFFS=3
@@ -31,12 +31,11 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/in" "$WORK/ref" "$WORK/ours"
 
-if [[ -d "$PAGES" ]]; then
+source "$REPO/tests/support/external_data.sh"
+if want_external_dir parse5_diff "$PAGES" "the snippets"; then
   for page in "$PAGES"/*; do
     ln -s "$page" "$WORK/in/page-$(basename "$page")"
   done
-else
-  echo "warning: no corpus at $PAGES; snippets only" >&2
 fi
 node "$DIFFTEST/snippets.js" "$WORK/in"
 node "$DIFFTEST/dump.js" "$WORK/ref" "$WORK"/in/*

@@ -9,6 +9,7 @@
 
 #include "../lucidra_select/fixture.h"
 #include "lucidra/clean_conditionally.h"
+#include "tests/support/external_data.h"
 
 namespace lucidra::testing {
 namespace {
@@ -51,8 +52,8 @@ TEST(MeasureReuse, DeepChains) {
 }
 
 TEST(MeasureReuse, SameOnCorpusPages) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  const std::filesystem::path dir = ::qae_test::corpusDir();
+  QAE_REQUIRE_EXTERNAL_DIR(dir);
   int pages = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     if (e.file_size() > 400 * 1024 || pages++ >= 40) continue;

@@ -241,7 +241,8 @@ TEST(ContentMatchers, AgreeWithThePatternsOnRandomTexts) {
 
 TEST(ContentMatchers, AgreeWithThePatternsOnCorpusValues) {
   size_t values = 0;
-  const bool corpus = forEachCorpusNode([&](const platform::html::Node* n) {
+  QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir());
+  forEachCorpusNode([&](const platform::html::Node* n) {
     if (n->isText()) {
       for (Matcher m : {kSentenceEnd, kCDATA, kArticleType}) expectAgrees(m, n->data());
       ++values;
@@ -251,7 +252,6 @@ TEST(ContentMatchers, AgreeWithThePatternsOnCorpusValues) {
       ++values;
     }
   });
-  if (!corpus) GTEST_SKIP() << "no corpus";
   EXPECT_GT(values, 100000u);
 }
 

@@ -393,7 +393,8 @@ TEST(HandMatchers, AgreeWithThePatternsOnRandomTexts) {
 
 TEST(HandMatchers, AgreeWithThePatternsOnCorpusTexts) {
   size_t values = 0;
-  const bool corpus = forEachCorpusNode([&](const platform::html::Node* n) {
+  QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir());
+  forEachCorpusNode([&](const platform::html::Node* n) {
     if (n->isText()) {
       expectLabelsAgree(n->data());
       expectTitleRewritesAgree(n->data());
@@ -407,7 +408,6 @@ TEST(HandMatchers, AgreeWithThePatternsOnCorpusTexts) {
       ++values;
     }
   });
-  if (!corpus) GTEST_SKIP() << "no corpus";
   EXPECT_GT(values, 100000u);
 }
 

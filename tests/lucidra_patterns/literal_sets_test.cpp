@@ -92,13 +92,13 @@ TEST(LiteralSets, SeparatorsAgreeWithThePatterns) {
 
 TEST(LiteralSets, AgreeWithThePatternsOnCorpusAttributes) {
   size_t values = 0;
-  const bool corpus = forEachCorpusNode([&](const platform::html::Node* n) {
+  QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir());
+  forEachCorpusNode([&](const platform::html::Node* n) {
     for (const auto& a : n->attrs()) {
       expectSameAnswers(a.value);
       ++values;
     }
   });
-  if (!corpus) GTEST_SKIP() << "no corpus";
   EXPECT_GT(values, 100000u);
 }
 

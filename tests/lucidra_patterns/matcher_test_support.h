@@ -12,6 +12,7 @@
 
 #include "platform/encoding/utf8.h"
 #include "platform/html/parser.h"
+#include "tests/support/external_data.h"
 
 namespace lucidra::patterns {
 
@@ -25,11 +26,11 @@ inline std::string utf8(char32_t c) {
 // A text as a test failure prints it (bytes escaped).
 inline std::string shown(std::string_view s) { return ::testing::PrintToString(std::string(s)); }
 
-// Calls visit(node) for every node of every page; false when there is no corpus.
+// Calls visit(node) for every node of every page (the caller has required the corpus with
+// QAE_REQUIRE_EXTERNAL_DIR(::qae_test::corpusDir())).
 template <class Visit>
-bool forEachCorpusNode(Visit visit) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
-  if (!std::filesystem::is_directory(dir)) return false;
+void forEachCorpusNode(Visit visit) {
+  const std::filesystem::path dir = ::qae_test::corpusDir();
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(e.path(), std::ios::binary);
     std::ostringstream text;
@@ -37,7 +38,6 @@ bool forEachCorpusNode(Visit visit) {
     const platform::html::Document doc = platform::html::parseDocument(text.str());
     for (const platform::html::Node* n = doc.root; n; n = platform::html::nextInTree(n, doc.root)) visit(n);
   }
-  return true;
 }
 
 }  // namespace lucidra::patterns

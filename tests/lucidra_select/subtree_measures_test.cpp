@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "lucidra/subtree_measures.h"
 #include "lucidra/utils.h"
+#include "tests/support/external_data.h"
 
 namespace lucidra::testing {
 namespace {
@@ -78,8 +79,8 @@ TEST(NodeIndex, NumbersNodesOnceAcrossGrowth) {
 }
 
 TEST(SubtreeMeasures, AgreeOnCorpusPages) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  const std::filesystem::path dir = ::qae_test::corpusDir();
+  QAE_REQUIRE_EXTERNAL_DIR(dir);
   int pages = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     if (e.file_size() > 300 * 1024 || pages >= 12) continue;

@@ -9,6 +9,7 @@
 
 #include "platform/html/parser.h"
 #include "platform/html/tree_dump.h"
+#include "tests/support/external_data.h"
 
 namespace platform::html {
 namespace {
@@ -164,8 +165,8 @@ std::string dumpWithoutDoctype(const Node* doc) {
 
 // Every corpus page, parsed, serialized and parsed again, gives the same tree.
 TEST(Serializer, CorpusPagesRoundTrip) {
-  const std::filesystem::path dir = QAE_CORPUS_DIR;
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const std::filesystem::path dir = ::qae_test::corpusDir();
+  QAE_REQUIRE_EXTERNAL_DIR(dir);
   int pages = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(entry.path(), std::ios::binary);
