@@ -47,7 +47,8 @@ while IFS= read -r src; do
   obj="$out/obj/${rel//\//_}.o"
   compile "$src" "$obj" "${lib_flags[@]}"
   lib_objs+=("$obj")
-done < <(find "$root/platform" "$root/app" "$root/lucidra" -name '*.cpp' ! -path "$root/app/main.cpp")
+done < <(find "$root/platform" "$root/app" "$root/lucidra" -name '*.cpp' ! -path "$root/app/main.cpp" \
+           ! -path "$root/lucidra/api/*")  # the public wrapper: no target calls it
 for t in "${targets[@]}"; do
   compile "$root/fuzz/$t.cpp" "$out/obj/fuzz_$t.o" "${target_flags[@]}"
 done

@@ -14,6 +14,7 @@
 
 #include "platform/html/parser.h"
 #include "platform/html/tree_dump.h"
+#include "tests/support/external_data.h"
 
 namespace fs = std::filesystem;
 using namespace platform::html;
@@ -105,12 +106,7 @@ std::string actualDump(const DatCase& c) {
 }
 
 TEST(Html5libTreeConstruction, EveryCaseButScriptOffPasses) {
-  if (!fs::is_directory(kSuiteDir)) {
-    const char* skip = std::getenv("QAE_SKIP_EXTERNAL_DATA");
-    if (skip && std::string(skip) == "1") GTEST_SKIP() << "html5lib-tests not found at " << kSuiteDir.string();
-    FAIL() << "the html5lib-tests folder is missing: " << kSuiteDir.string()
-           << " (set QAE_SKIP_EXTERNAL_DATA=1 to skip the tests that need it)";
-  }
+  QAE_REQUIRE_EXTERNAL_DIR(kSuiteDir);
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(kSuiteDir))
     if (entry.path().extension() == ".dat") files.push_back(entry.path());
