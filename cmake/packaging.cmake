@@ -19,7 +19,6 @@ set(_qae_pc_modules_of_qae_re2 "re2")
 set(_qae_pc_modules_of_PkgConfig::CURL "libcurl")
 set(_qae_pc_modules_of_PkgConfig::PSL "libpsl")
 set(_qae_pc_modules_of_qae_zlib "zlib")
-set(_qae_pc_modules_of_nlohmann_json::nlohmann_json "")  # header-only, not in public headers
 
 set(_queue qae_lucidra)
 set(_seen "")
