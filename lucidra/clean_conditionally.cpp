@@ -10,6 +10,7 @@
 #include "lucidra/inspect_node.h"
 #include "lucidra/node_index.h"
 #include "lucidra/parser.h"
+#include "lucidra/patterns/label_words.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/utils.h"
@@ -318,23 +319,6 @@ std::vector<Candidate> collectCandidates(Parser& p, Node* root, Tag tag) {
   return out;
 }
 
-// The ad and loading labels must match the whole text, so most last texts can skip the two
-// patterns: no match is longer than 13 code points (52 bytes), and every match begins with
-// the first letter of one of the words, in some case. Of those letters none but the ASCII
-// ones and the Cyrillic Р and З has a case partner, and those partners are the other case
-// of the same script: 'a', 'c', 'l', 'p', 'w', 广 and 正 (lead bytes E5, E6), Р р З з
-// (lead bytes D0, D1).
-bool mayBeLabel(std::string_view label) {
-  if (label.empty() || label.size() > 13 * 4) return false;
-  switch (static_cast<unsigned char>(label[0])) {
-    case 'a': case 'A': case 'c': case 'C': case 'l': case 'L': case 'p': case 'P': case 'w': case 'W':
-    case 0xD0: case 0xD1: case 0xE5: case 0xE6:
-      return true;
-    default:
-      return false;
-  }
-}
-
 Logger candidateLogger(const Logger& base, const Node* e) {
   return base.with({{"cleanConditionally", lazyNode(e)}});
 }
@@ -371,7 +355,7 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
 
   if (!m.lastText.empty()) {
     std::string_view label = trimSpace(m.lastText);
-    if (mayBeLabel(label) && (patterns::IsAdLabel(label) || patterns::IsLoadingLabel(label)))
+    if (patterns::labels::MayBeLabel(label) && (patterns::IsAdLabel(label) || patterns::IsLoadingLabel(label)))
       return Verdict::Remove;
   }
 
