@@ -1,7 +1,5 @@
 // Conditional cleaning: elements of one tag are measured in a single walk of their subtree
 // and removed when the measures say page furniture (link lists, galleries, forms, ads).
-#include "lucidra/clean_conditionally.h"
-
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -16,10 +14,6 @@
 #include "lucidra/utils.h"
 
 namespace lucidra {
-
-namespace detail {
-bool reuseKeptCandidateMeasures = true;
-}  // namespace detail
 
 namespace html = platform::html;
 using platform::log::Level;
@@ -406,7 +400,7 @@ void Parser::cleanConditionally(Node* root, Tag tag) {
   // Summaries are reusable for textish tags only: entering one clears the textish flags.
   KeptMemo memo;
   KeptMemo* reuse = nullptr;
-  if (detail::reuseKeptCandidateMeasures && isTextishTag(tag))
+  if (reuseKeptCandidateMeasures && isTextishTag(tag))
     reuse = &memo;
   // Last to first: nested candidates are decided before the candidates that hold them.
   for (size_t i = candidates.size(); i-- > 0;) {
