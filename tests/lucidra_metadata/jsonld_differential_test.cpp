@@ -264,7 +264,8 @@ TEST(JSONLDDifferential, CorpusScripts) {
 // The reader's precondition: whatever bytes a page puts in a script, even where they reach
 // the HTML parser undecoded, the parser's text is valid UTF-8 without NUL characters.
 TEST(JSONLDDifferential, ScriptTextFromThePageIsValidUTF8WithoutNUL) {
-  const std::string body = std::string("{\"a\":\"x\0y\xFF\xC3(\xED\xA0\x80\"}\0", 22);
+  const char raw[] = "{\"a\":\"x\0y\xFF\xC3(\xED\xA0\x80\"}\0";
+  const std::string body(raw, sizeof raw - 1);
   for (const std::string& page :
        {"<script type=\"application/ld+json\">" + body + "</script>",
         "<svg><script type=\"application/ld+json\">" + body + "<![CDATA[" + body + "]]></script></svg>"}) {
