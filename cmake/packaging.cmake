@@ -28,7 +28,6 @@ set(_qae_pc_modules_of_qae_re2 "re2")
 set(_qae_pc_modules_of_PkgConfig::CURL "libcurl")
 set(_qae_pc_modules_of_PkgConfig::PSL "libpsl")
 set(_qae_pc_modules_of_qae_zlib "zlib")
-set(_qae_pc_modules_of_nlohmann_json::nlohmann_json "")  # header-only, not in public headers
 # The Debian package with the development files of each pkg-config module (liblucidra-dev
 # Depends on those of its .pc file's Requires).
 set(_qae_deb_dev_of_icu-uc "libicu-dev")

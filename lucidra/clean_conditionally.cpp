@@ -1,7 +1,5 @@
 // Conditional cleaning: elements of one tag are measured in a single walk of their subtree
 // and removed when the measures say page furniture (link lists, galleries, forms, ads).
-#include "lucidra/clean_conditionally.h"
-
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -10,15 +8,12 @@
 #include "lucidra/inspect_node.h"
 #include "lucidra/node_index.h"
 #include "lucidra/parser.h"
+#include "lucidra/patterns/label_words.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/utils.h"
 
 namespace lucidra {
-
-namespace detail {
-bool reuseKeptCandidateMeasures = true;
-}  // namespace detail
 
 namespace html = platform::html;
 using platform::log::Level;
@@ -318,23 +313,6 @@ std::vector<Candidate> collectCandidates(Parser& p, Node* root, Tag tag) {
   return out;
 }
 
-// The ad and loading labels must match the whole text, so most last texts can skip the two
-// patterns: no match is longer than 13 code points (52 bytes), and every match begins with
-// the first letter of one of the words, in some case. Of those letters none but the ASCII
-// ones and the Cyrillic Р and З has a case partner, and those partners are the other case
-// of the same script: 'a', 'c', 'l', 'p', 'w', 广 and 正 (lead bytes E5, E6), Р р З з
-// (lead bytes D0, D1).
-bool mayBeLabel(std::string_view label) {
-  if (label.empty() || label.size() > 13 * 4) return false;
-  switch (static_cast<unsigned char>(label[0])) {
-    case 'a': case 'A': case 'c': case 'C': case 'l': case 'L': case 'p': case 'P': case 'w': case 'W':
-    case 0xD0: case 0xD1: case 0xE5: case 0xE6:
-      return true;
-    default:
-      return false;
-  }
-}
-
 Logger candidateLogger(const Logger& base, const Node* e) {
   return base.with({{"cleanConditionally", lazyNode(e)}});
 }
@@ -371,7 +349,7 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
 
   if (!m.lastText.empty()) {
     std::string_view label = trimSpace(m.lastText);
-    if (mayBeLabel(label) && (patterns::IsAdLabel(label) || patterns::IsLoadingLabel(label)))
+    if (patterns::labels::MayBeLabel(label) && (patterns::IsAdLabel(label) || patterns::IsLoadingLabel(label)))
       return Verdict::Remove;
   }
 
@@ -422,7 +400,7 @@ void Parser::cleanConditionally(Node* root, Tag tag) {
   // Summaries are reusable for textish tags only: entering one clears the textish flags.
   KeptMemo memo;
   KeptMemo* reuse = nullptr;
-  if (detail::reuseKeptCandidateMeasures && isTextishTag(tag))
+  if (reuseKeptCandidateMeasures && isTextishTag(tag))
     reuse = &memo;
   // Last to first: nested candidates are decided before the candidates that hold them.
   for (size_t i = candidates.size(); i-- > 0;) {

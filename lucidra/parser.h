@@ -75,6 +75,9 @@ class Parser {
   bool flagStripUnlikelys = true;
   bool flagWeightClasses = true;
   bool flagCleanConditionally = true;
+  // Conditional cleaning adds the measures of kept inner candidates instead of walking them
+  // again (the same outcome); off only where a test compares the two.
+  bool reuseKeptCandidateMeasures = true;
   // Arenas of the pass copies, one per pass in order, alive until the extraction ends;
   // null for a pass whose attempt lost to a longer one.
   std::vector<std::shared_ptr<platform::html::Arena>> passArenas;

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "lucidra/patterns/ascii_fold.h"
-#include "lucidra/patterns/lenient_utf8.h"
 #include "lucidra/patterns/patterns.h"
 
 namespace lucidra::patterns {
@@ -14,18 +13,9 @@ namespace lucidra::patterns {
 std::optional<std::string_view> DataURIMediaType(std::string_view src) {
   if (!wordAtFolded(src, 0, "data:")) return std::nullopt;
   const size_t begin = skipPatternSpaces(src, 5);
+  // The stops are ASCII, so the run is found byte by byte (see patterns.h on UTF-8).
   size_t end = begin;
-  while (end < src.size()) {
-    const unsigned char b = static_cast<unsigned char>(src[end]);
-    size_t len = 1;
-    if (b >= 0x80) {
-      len = lenientCharLength(src, end);
-      if (len == 0) break;
-    } else if (isPatternSpace(src[end]) || b == ';' || b == ',') {
-      break;
-    }
-    end += len;
-  }
+  while (end < src.size() && !isPatternSpace(src[end]) && src[end] != ';' && src[end] != ',') ++end;
   if (end == begin) return std::nullopt;
   size_t i = skipPatternSpaces(src, end);
   if (i == src.size() || src[i] != ';') return std::nullopt;

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "lucidra/patterns/ascii_fold.h"
-#include "lucidra/patterns/lenient_utf8.h"
 #include "lucidra/patterns/patterns.h"
 
 namespace lucidra::patterns {
@@ -35,23 +34,15 @@ bool HasSrcsetHint(std::string_view s) {
 
 // The whole value, spaces around it aside, is one run of non-space characters holding an
 // extension after at least one character. ASCII bytes never occur inside a multi-byte
-// character, so the run splits at the extension wherever it stands; it only has to be made
-// of characters throughout.
+// character, so the run splits at the extension wherever it stands, and it is checked
+// byte by byte.
 bool IsSrcHint(std::string_view s) {
   size_t begin = skipPatternSpaces(s, 0), end = s.size();
   while (end > begin && isPatternSpace(s[end - 1])) --end;
   bool extension = false;
-  for (size_t i = begin; i < end;) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x80) {
-      const size_t len = lenientCharLength(s, i);
-      if (len == 0 || i + len > end) return false;
-      i += len;
-      continue;
-    }
+  for (size_t i = begin; i < end; ++i) {
     if (isPatternSpace(s[i])) return false;
-    if (!extension && i > begin && b == '.' && imageExtensionAt(s, i) != 0) extension = true;
-    ++i;
+    if (!extension && i > begin && s[i] == '.' && imageExtensionAt(s, i) != 0) extension = true;
   }
   return extension;
 }

@@ -37,17 +37,6 @@ bool nameFieldToEnd(std::string_view s, size_t i) {
   return false;
 }
 
-// Length of the characters "\S" takes at s[i]: not a pattern space and a character in the
-// lenient UTF-8 shape (a lead byte C2–DF, E0–EF or F0–F4 and its continuation bytes).
-size_t nonSpaceCharAt(std::string_view s, size_t i) {
-  const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return isPatternSpace(s[i]) ? 0 : 1;
-  const size_t len = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
-  for (size_t k = 1; k < len; ++k)
-    if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  return len;
-}
-
 // The end of a property key whose vocabulary stands at s[i], spaces after it included;
 // npos when none stands there.
 size_t propertyKeyEnd(std::string_view s, size_t i) {
@@ -61,8 +50,9 @@ size_t propertyKeyEnd(std::string_view s, size_t i) {
       const size_t fieldLen = foldedWordLength(s, j, field);
       if (fieldLen == 0) continue;
       size_t end = j + fieldLen;
+      // "\S*": the pattern spaces are ASCII, so the run is found byte by byte.
       if (field == "image") {
-        for (size_t step; end < s.size() && (step = nonSpaceCharAt(s, end)) != 0;) end += step;
+        while (end < s.size() && !isPatternSpace(s[end])) ++end;
       }
       return skipPatternSpaces(s, end);
     }

@@ -29,7 +29,14 @@ std::string NormalizeSpaces(std::string_view s);
 
 // Matchers written by hand for patterns a typical page needs, so that its run compiles no
 // regular expression. Each gives what the pattern named beside it gives, for every input
-// (invalid UTF-8 included); the tests compare them with the compiled patterns.
+// that is valid UTF-8; the tests compare them with the compiled patterns.
+//
+// Their input is always valid UTF-8: attribute values and texts of documents from the HTML
+// parser (which turns invalid bytes into U+FFFD), texts the engine joins or trims from those
+// (at character boundaries), and strings from the JSON reader (which does the same as the
+// parser). They rely on it where it spares work: an ASCII byte never stands inside another
+// character, so a scan for ASCII stops steps byte by byte. On other bytes they stay within
+// the text but may answer otherwise than the patterns.
 
 // "display" spaces ":" spaces "none" anywhere, in any case (displayNone).
 bool HasDisplayNone(std::string_view style);

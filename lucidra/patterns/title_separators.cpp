@@ -6,41 +6,18 @@
 // - KeepAfterFirstSeparator: after the first separator, the rest of its line, repeatedly;
 // - RemoveSeparators: every separator removed.
 //
-// "Line" here means a stretch of characters that "." steps over: anything but a line feed
-// or bytes that do not form a character. "." accepts the lenient byte shapes of UTF-8 (a
-// lead byte C2–DF, E0–EF or F0–F4 with the right number of continuation bytes, overlong
-// forms and surrogates included), while "any character but a separator" accepts only
-// well-formed characters, line feeds included. A match can begin at any byte; bytes that
-// neither class accepts are passed over one at a time and kept.
+// "Line" here means a stretch of characters that "." steps over: anything but a line feed.
+// No separator's bytes occur inside another character (they are ASCII, or begin with a
+// lead byte), so the scans step byte by byte (see patterns.h on UTF-8).
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "lucidra/patterns/lenient_utf8.h"
 #include "lucidra/patterns/patterns.h"
 
 namespace lucidra::patterns {
 
 namespace {
-
-// Length of the character "." takes at s[i]; 0 when none.
-size_t anyCharAt(std::string_view s, size_t i) {
-  const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return b == '\n' ? 0 : 1;
-  return lenientCharLength(s, i);
-}
-
-// Length of the well-formed character at s[i]; 0 when the bytes there form none.
-size_t wellFormedCharAt(std::string_view s, size_t i) {
-  const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return 1;
-  const size_t len = lenientCharLength(s, i);
-  if (len == 0) return 0;
-  const unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-  if (b == 0xE0 && b1 < 0xA0) return 0;  // overlong
-  if (b == 0xF0 && b1 < 0x90) return 0;  // overlong
-  if (b == 0xF4 && b1 > 0x8F) return 0;  // past U+10FFFF
-  return len;
-}
 
 // Length of the separator at s[i]; 0 when none stands there.
 size_t separatorAt(std::string_view s, size_t i) {
@@ -60,14 +37,7 @@ size_t separatorAt(std::string_view s, size_t i) {
 }
 
 // The end of the line that begins at i.
-size_t lineEnd(std::string_view s, size_t i) {
-  while (i < s.size()) {
-    const size_t len = anyCharAt(s, i);
-    if (len == 0) break;
-    i += len;
-  }
-  return i;
-}
+size_t lineEnd(std::string_view s, size_t i) { return std::min(s.find('\n', i), s.size()); }
 
 }  // namespace
 
@@ -78,15 +48,12 @@ std::string KeepBeforeLastSeparator(std::string_view s) {
     // One line: remember where its last separator followed by a space stands.
     const size_t begin = i;
     size_t keepEnd = std::string_view::npos;
-    while (i < s.size()) {
-      const size_t len = anyCharAt(s, i);
-      if (len == 0) break;
+    for (; i < s.size() && s[i] != '\n'; ++i) {
       const size_t sep = separatorAt(s, i);
       if (sep != 0 && i + sep < s.size() && s[i + sep] == ' ') keepEnd = i;
-      i += len;
     }
     out.append(s.substr(begin, (keepEnd == std::string_view::npos ? i : keepEnd) - begin));
-    if (i < s.size()) out += s[i++];  // the line feed or stray byte that ended the line
+    if (i < s.size()) out += s[i++];  // the line feed that ended the line
   }
   return out;
 }
@@ -96,22 +63,13 @@ std::string KeepAfterFirstSeparator(std::string_view s) {
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
-    // Up to the next separator, over line feeds too; a stray byte ends the attempt.
+    // Up to the next separator, over line feeds too.
     const size_t begin = i;
     size_t sep = 0;
-    while (i < s.size() && (sep = separatorAt(s, i)) == 0) {
-      const size_t len = wellFormedCharAt(s, i);
-      if (len == 0) break;
-      i += len;
-    }
+    while (i < s.size() && (sep = separatorAt(s, i)) == 0) ++i;
     if (i == s.size()) {
       out.append(s.substr(begin));
       break;
-    }
-    if (sep == 0) {  // a stray byte: no match begins before it or at it
-      out.append(s.substr(begin, i + 1 - begin));
-      ++i;
-      continue;
     }
     // The match runs to the end of the separator's line; its rest is kept.
     const size_t end = lineEnd(s, i + sep);

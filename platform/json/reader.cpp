@@ -1,11 +1,23 @@
 #include "platform/json/reader.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
 #include "platform/json/string_decode.h"
 
 namespace platform::json {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number (valid by the grammar) rounds beyond the largest double. Read in the C
+// locale, whatever the program's: JSON's decimal point is always '.'.
+bool beyondDouble(std::string_view number) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string text(number);
+  return std::isinf(strtod_l(text.c_str(), nullptr, c));
+}
 
 }  // namespace
 
@@ -121,6 +133,7 @@ Token Reader::number() {
     if (!needDigit("in exponent of numeric literal")) return Token::Error;
     digits();
   }
+  if (profile_ == Profile::Strict && beyondDouble(text_.substr(pos_, i - pos_))) return fail(numberOutOfRange(pos_));
   pos_ = i;
   state_ = State::AfterValue;
   return Token::Number;
@@ -147,7 +160,7 @@ Token Reader::fail(SyntaxError error) {
 
 bool Reader::finishString(std::string* out, size_t maxBytes) {
   stringPending_ = false;
-  StringTarget target{out, maxBytes};
+  StringTarget target{out, maxBytes, false, profile_ == Profile::Strict};
   SyntaxError error;
   if (!decodeString(text_, pos_, target, error)) return fail(std::move(error)), false;
   return !target.overflowed;

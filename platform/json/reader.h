@@ -1,8 +1,8 @@
 // A pull reader for JSON text (RFC 8259): one value with optional white space around it,
 // read token by token. Nesting is tracked on an explicit stack, so any depth is read in
-// bounded call stack. Numbers are checked against the grammar but never converted, so any
-// size is accepted. Strings are decoded leniently (see string_decode.h) and only on request:
-// a string the caller does not read is checked without being copied.
+// bounded call stack. Strings are decoded only on request: a string the caller does not read
+// is checked without being copied. What RFC 8259 leaves to the reader (lone surrogates,
+// the range of numbers) is settled by its Profile.
 //
 //   Reader r(text);
 //   for (Token t = r.next(); t != Token::End && t != Token::Error; t = r.next()) ...
@@ -26,11 +26,21 @@ enum class Token {
   Error,   // a syntax error (see error()); every later call returns Error again
 };
 
+// What the reader makes of the texts RFC 8259 allows but leaves the meaning of open.
+enum class Profile {
+  // A \u escape of a lone surrogate decodes to U+FFFD (see string_decode.h), and a number is
+  // checked against the grammar but never converted, so any size is accepted.
+  Lenient,
+  // Both are syntax errors, as they are for readers that hold numbers as doubles: a lone
+  // surrogate escape, and a number whose value rounds beyond the largest double.
+  Strict,
+};
+
 class Reader {
  public:
   // The text must outlive the reader. A byte-order mark is not white space: it is an error.
-  explicit Reader(std::string_view text) : text_(text) {}
-  explicit Reader(const char* text) : text_(text) {}
+  explicit Reader(std::string_view text, Profile profile = Profile::Lenient) : text_(text), profile_(profile) {}
+  explicit Reader(const char* text, Profile profile = Profile::Lenient) : text_(text), profile_(profile) {}
   Reader(std::string&&) = delete;  // a temporary would be gone before the first token
 
   Token next();
@@ -62,6 +72,7 @@ class Reader {
   bool atEnd() const { return pos_ >= text_.size(); }
 
   std::string_view text_;
+  Profile profile_;
   size_t pos_ = 0;
   State state_ = State::Value;
   std::vector<char> open_;  // '{' or '[' for each container not yet closed

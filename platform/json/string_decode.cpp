@@ -43,8 +43,8 @@ bool isHighSurrogate(int u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // A \u escape at s[i] (the backslash); `i` moves past it, and past the low half of a
-// surrogate pair. Half a pair alone becomes U+FFFD.
-bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error) {
+// surrogate pair. Half a pair alone becomes U+FFFD, or an error when `strict`.
+bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error, bool strict) {
   // Most escapes are whole and name an ASCII character (writers escape control characters,
   // and some every '<', '>' and '&').
   if (i + 6 <= s.size()) {
@@ -60,8 +60,10 @@ bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError
     error = bad == s.size() ? unexpectedEnd(s) : invalidCharacter(s, bad, "in \\u hexadecimal character escape");
     return false;
   }
+  const size_t start = i;
   i += 6;
   char32_t cp = static_cast<char32_t>(u);
+  bool lone = isLowSurrogate(u);
   if (isHighSurrogate(u)) {
     // Only a well-formed \uDC00-\uDFFF right after it completes the pair; anything else is
     // left for the next step (where a broken escape is then reported).
@@ -70,9 +72,14 @@ bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError
       cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
       i += 6;
     } else {
-      cp = kReplacement;
+      lone = true;
     }
-  } else if (isLowSurrogate(u)) {
+  }
+  if (lone) {
+    if (strict) {
+      error = loneSurrogate(start);
+      return false;
+    }
     cp = kReplacement;
   }
   out.appendRune(cp);
@@ -80,7 +87,7 @@ bool unicodeEscape(std::string_view s, size_t& i, StringOutput& out, SyntaxError
 }
 
 // The escape at s[i] (the backslash); `i` moves past it.
-bool escape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error) {
+bool escape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error, bool strict) {
   if (i + 1 >= s.size()) {
     error = unexpectedEnd(s);
     return false;
@@ -95,7 +102,7 @@ bool escape(std::string_view s, size_t& i, StringOutput& out, SyntaxError& error
     case 'n': single = '\n'; break;
     case 'r': single = '\r'; break;
     case 't': single = '\t'; break;
-    case 'u': return unicodeEscape(s, i, out, error);
+    case 'u': return unicodeEscape(s, i, out, error, strict);
     default: error = invalidCharacter(s, i + 1, "in string escape code"); return false;
   }
   out.put(single);
@@ -156,7 +163,7 @@ bool decodeString(std::string_view s, size_t& pos, StringTarget& target, SyntaxE
     if (c >= 0x80) {
       nonASCII(s, i, out);
     } else if (c == '\\') {
-      if (!escape(s, i, out, error)) return false;
+      if (!escape(s, i, out, error, target.loneSurrogateIsError)) return false;
     } else {
       error = invalidCharacter(s, i, "in string literal");
       return false;

@@ -1,6 +1,7 @@
 // Decoding the body of a JSON string, leniently: invalid UTF-8 becomes U+FFFD (one per
 // maximal invalid subpart, as platform::encoding::decodeRune reads it) and a \u escape of a
-// lone surrogate becomes U+FFFD. Everything else follows RFC 8259.
+// lone surrogate becomes U+FFFD, unless the target asks for it to be an error. Everything
+// else follows RFC 8259.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@ struct StringTarget {
   std::string* out = nullptr;
   size_t limit = SIZE_MAX;
   bool overflowed = false;
+  bool loneSurrogateIsError = false;
 };
 
 // Reads the string whose body starts at text[pos] (just after the opening quote). On success

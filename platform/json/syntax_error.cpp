@@ -41,6 +41,10 @@ SyntaxError invalidCharacter(std::string_view text, size_t offset, std::string_v
   return {offset, std::move(description)};
 }
 
+SyntaxError loneSurrogate(size_t offset) { return {offset, "lone surrogate in \\u escape"}; }
+
+SyntaxError numberOutOfRange(size_t offset) { return {offset, "number out of range"}; }
+
 TextPosition positionOf(std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
   TextPosition at;

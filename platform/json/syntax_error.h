@@ -20,6 +20,12 @@ SyntaxError unexpectedEnd(std::string_view text);
 // that starts no valid UTF-8 sequence.
 SyntaxError invalidCharacter(std::string_view text, size_t offset, std::string_view context);
 
+// "lone surrogate in \\u escape", for the escape at text[offset].
+SyntaxError loneSurrogate(size_t offset);
+
+// "number out of range", for the number at text[offset].
+SyntaxError numberOutOfRange(size_t offset);
+
 // 1-based line and byte column of `offset` in `text`.
 struct TextPosition {
   size_t line = 1;

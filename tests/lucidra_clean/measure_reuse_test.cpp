@@ -8,18 +8,15 @@
 #include <string>
 
 #include "../lucidra_select/fixture.h"
-#include "lucidra/clean_conditionally.h"
 #include "tests/support/external_data.h"
 
 namespace lucidra::testing {
 namespace {
 
 std::string extract(const std::string& html, bool reuse) {
-  detail::reuseKeptCandidateMeasures = reuse;
   Page page(html);
-  Node* content = page.parser.grabArticle();
-  detail::reuseKeptCandidateMeasures = true;
-  return outer(content);
+  page.parser.reuseKeptCandidateMeasures = reuse;
+  return outer(page.parser.grabArticle());
 }
 
 void expectSame(const std::string& html, const std::string& label) {

@@ -96,12 +96,12 @@ void expectAllAgree(std::string_view s) {
   expectTitleRewritesAgree(s);
 }
 
-// Byte shapes that are not well-formed UTF-8, or only loosely: stray continuation and lead
-// bytes, truncated sequences, overlong forms, a surrogate, a value past U+10FFFF.
-const std::vector<std::string> kOddBytes = {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xC5", "\xE2",
-                                            "\xE2\x80", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
-                                            "\xED\xBF\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
-                                            "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFE", "\xFF", "\xEF\xBF\xBD"};
+// Characters at the edges of UTF-8's byte shapes (the first and last of each length, the
+// last before and first after the surrogates), the replacement character, the two
+// characters outside ASCII that fold onto ASCII letters, and two spaces RE2's \s leaves out.
+const std::vector<std::string> kEdgeCharacters = {"\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                                                  "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD",
+                                                  "\xC5\xBF", "\xE2\x84\xAA", "\v", "\f"};
 
 TEST(HandMatchers, AgreeWithThePatternsOnChosenTexts) {
   const std::vector<std::string> texts = {
@@ -122,12 +122,12 @@ TEST(HandMatchers, AgreeWithThePatternsOnChosenTexts) {
       "Anuncio", "anuncios", "loading", "Loading\xE2\x80\xA6", "LOADING...", "loading..", "loading....",
       "loading\xE2\x80\xA6\xE2\x80\xA6", "loading\xE2\x80\xA6...", "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB0",
       "\xE6\xAD\xA3\xE5\x9C\xA8\xE5\x8A\xA0\xE8\xBD\xBD...", "Chargement\xE2\x80\xA6", "cargando", "Cargando\n",
-      "ad\xFF", "\xFF" "ad", "a\xC4\x8F", "\xE2\x84\xAA",
+      "a\xC4\x8F", "\xE2\x84\xAA",
       // meta names and properties
       "og:title", " OG : Title ", "og-title", "og.title", "og title", "dcterm:description", "dcterms:description",
       "dc:title", "dc :title", "dcterm-pub-date", "pub-date", "title", "titles", "weibo:article:title",
       "weibo:webpage.image", "weibo:title", "parsely-pub-date", "PARSELY-PUB-DATE", "twitter:image:src",
-      "og:image:width og:image:height", "og:image\xFF", "og:image\xE2\x80\xA6 x", "og:image\xC2\xA0x",
+      "og:image:width og:image:height", "og:image\xE2\x80\xA6 x", "og:image\xC2\xA0x",
       "blog:title", "og:title twitter:title", "og:titletwitter:title", "dc:dc:title", "og::title", "og:\n\ttitle\r\n",
       "og:de\xC5\xBF" "cription", "og:\xC5\xBFite_name", "og:site-name", "article:published_time  x",
       "article:modified_timeX", "author:title", "og:\vtitle", "  dc  .  creator  ", "twitter : author og:",
@@ -135,19 +135,17 @@ TEST(HandMatchers, AgreeWithThePatternsOnChosenTexts) {
       // titles
       "a | b", "a |b", "a - b - c", "a -b", "a\n- b", "a | b\nc | d", "a | b\nc", "x\n\n| y | z",
       "Site \xC2\xBB Section \xE2\x80\x93 Story - Part 2", "a\xE2\x80\x94 b", "a \xE2\x80\x93" "b \xE2\x80\x94 c",
-      "| ", "|", " |", "||  ||", "a/b / c", "a\\ b", "a > b", "a \xC2\xBB", "a \xFF| b", "a | \xFF b",
-      "\xFF | a \xFF | b", "a \xE2\x80 | b", "a |\xE2\x80\x93 b", "\xE2\x80\x93\xE2\x80\x93 x", "a\xC2\xC2\xBB b",
-      "a\xE2\xE2\x80\x93 b", "a\x80\x93 b", "a | b\n", "\na | b", "a |\nb", "a | b\xFF c | d",
-      "a\xE0\x80\x80 | b", "a\xED\xA0\x80 | b", "a\xF4\x90\x80\x80 | b", "a\xF5 | b", "a\xC0\x80 | b",
-      "\xE0\x80\x80 | b", "\xED\xA0\x80 b | c", "a\xED\xA0\x80 b\n| c", "a \xF0\x8F\xBF\xBF| b",
+      "| ", "|", " |", "||  ||", "a/b / c", "a\\ b", "a > b", "a \xC2\xBB",
+      "a |\xE2\x80\x93 b", "\xE2\x80\x93\xE2\x80\x93 x",
+      "a | b\n", "\na | b", "a |\nb",
   };
   for (const std::string& s : texts) expectAllAgree(s);
-  // Every odd byte shape before, inside and after a title with separators.
-  for (const std::string& odd : kOddBytes) {
-    for (const std::string& s : {odd + "a | b", "a" + odd + " | b", "a |" + odd + " b", "a | b" + odd + "c | d",
-                                 "a" + odd + "\n- b", "- " + odd, odd + "- ", "display" + odd + ":none",
-                                 "1" + odd + "x1", "ad" + odd, "loading" + odd, "og:image" + odd + "x og:title",
-                                 "og:" + odd + "title", odd + " og:title"})
+  // Every edge character before, inside and after a title with separators.
+  for (const std::string& edge : kEdgeCharacters) {
+    for (const std::string& s : {edge + "a | b", "a" + edge + " | b", "a |" + edge + " b", "a | b" + edge + "c | d",
+                                 "a" + edge + "\n- b", "- " + edge, edge + "- ", "display" + edge + ":none",
+                                 "1" + edge + "x1", "ad" + edge, "loading" + edge, "og:image" + edge + "x og:title",
+                                 "og:" + edge + "title", edge + " og:title"})
       expectAllAgree(s);
   }
 }
@@ -338,28 +336,28 @@ std::string randomPieces(std::mt19937& rng, const std::vector<std::string>& piec
   return s;
 }
 
-std::vector<std::string> withOddBytes(std::vector<std::string> pieces) {
-  pieces.insert(pieces.end(), kOddBytes.begin(), kOddBytes.end());
+std::vector<std::string> withEdgeCharacters(std::vector<std::string> pieces) {
+  pieces.insert(pieces.end(), kEdgeCharacters.begin(), kEdgeCharacters.end());
   return pieces;
 }
 
 TEST(HandMatchers, AgreeWithThePatternsOnRandomTexts) {
-  const std::vector<std::string> style = withOddBytes(
+  const std::vector<std::string> style = withEdgeCharacters(
       {"display:none", "display : NONE", "Visibility:\thidden", "display", "DISPLAY", "display", "display:", "disp", "lay", "di\xC5\xBF", "visibility", "VISI", "bility", "vi\xC5\xBF", "none",
        "NONE", "no", "ne", "hidden", "HIDDEN", "hid", "den", "visibility", ":", ":", ": ", " ", " ", "\t", "\n", "\v", "\r", "\f", ";", "x"});
   const std::vector<std::string> sizes =
-      withOddBytes({"1", "2", "16", "32", "0", "16x16", "1x", "x", "X", "x", "xx", "-", ".png", " ", "\xEF\xBC\x91", "\xC3\x97", "a"});
-  const std::vector<std::string> labels = withOddBytes(
+      withEdgeCharacters({"1", "2", "16", "32", "0", "16x16", "1x", "x", "X", "x", "xx", "-", ".png", " ", "\xEF\xBC\x91", "\xC3\x97", "a"});
+  const std::vector<std::string> labels = withEdgeCharacters(
       {"ad", "AD", "vert", "ising", "isement", "ADVERT", "pub", "licit\xC3\xA9", "LICIT\xC3\x89", "werb", "ung",
        "\xE5\xB9\xBF\xE5\x91\x8A", "\xE5\xB9\xBF", "\xD0\xA0\xD0\xB5\xD0\xBA", "\xD0\xBB\xD0\xB0\xD0\xBC\xD0\xB0",
        "\xD0\x9B\xD0\x90\xD0\x9C\xD0\x90", "anuncio", "Anun", "cio", "loading", "Load", "ing", "\xE6\xAD\xA3\xE5\x9C\xA8",
        "\xE5\x8A\xA0\xE8\xBD\xBD", "\xD0\x97\xD0\xB0\xD0\xB3", "\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB0",
        "chargement", "CHARGE", "ment", "cargando", "carg", "ando", "\xE2\x80\xA6", "...", ".", "..", " ", "\n",
        "\xC5\xBF", "s", "\xE2\x84\xAA"});
-  const std::vector<std::string> titles = withOddBytes(
+  const std::vector<std::string> titles = withEdgeCharacters(
       {" ", "  ", "|", "-", "\xE2\x80\x93", "\xE2\x80\x94", "\\", "/", ">", "\xC2\xBB", "a", "Word", "\n", " | ",
-       " - ", " \xE2\x80\x94 ", "\xC3\xA9", "\xE5\xB9\xBF", "\xF0\x9F\x98\x80", "\x80\x93", "\xBB"});
-  const std::vector<std::string> metas = withOddBytes(
+       " - ", " \xE2\x80\x94 ", "\xC3\xA9", "\xE5\xB9\xBF", "\xF0\x9F\x98\x80"});
+  const std::vector<std::string> metas = withEdgeCharacters(
       {"og", "OG", "dc", "dcterm", "DCTERMS", "article", "twitter", "parsely", "weibo", "weibo:", "webpage", "b",
        ":", ":", "-", ".", " ", " ", "\t", "\n", "\v", "title", "TITLE", "image", "image:", "width", "x",
        "site_name", "\xC5\xBF" "ite_name", "description", "de\xC5\xBF" "cription", "pub-date", "pub", "author",

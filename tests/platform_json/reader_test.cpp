@@ -195,6 +195,40 @@ TEST(JsonReader, RejectsWithPositionAndReason) {
   }
 }
 
+// The strict profile rejects what the lenient one accepts by design, in strings read or
+// skipped alike; everything else reads the same.
+TEST(JsonReader, StrictProfile) {
+  struct Case {
+    std::string text;
+    size_t offset;  // SIZE_MAX: valid in both profiles
+    std::string description;
+  } cases[] = {
+      {"[\"a\\ud800\"]", 3, "lone surrogate in \\u escape"},
+      {"[\"a\\ud800\\u0041\"]", 3, "lone surrogate in \\u escape"},
+      {"{\"k\":\"\\udc00\"}", 6, "lone surrogate in \\u escape"},
+      {"{\"\\udbff\":1}", 2, "lone surrogate in \\u escape"},
+      {"[1e309]", 1, "number out of range"},
+      {"[2, -1.7976931348623159e308]", 4, "number out of range"},
+      {"1" + std::string(309, '0'), 0, "number out of range"},
+      {"[\"\\ud83d\\ude00\", \"\\uFFFD\"]", SIZE_MAX, ""},
+      {"[1.7976931348623157e308, -1e-400, 0.0001e310, 123456789012345678901234567890]", SIZE_MAX, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(qae_test::readWithOurs(c.text).valid);
+    Reader r(c.text, platform::json::Profile::Strict);
+    Token t = r.next();
+    while (t != Token::Error && t != Token::End) t = r.next();
+    if (c.offset == SIZE_MAX) {
+      EXPECT_EQ(t, Token::End);
+      continue;
+    }
+    ASSERT_EQ(t, Token::Error);
+    EXPECT_EQ(r.error().offset, c.offset);
+    EXPECT_EQ(r.error().description, c.description);
+  }
+}
+
 // Strings the caller never reads are still checked; short reads stop copying at the limit.
 TEST(JsonReader, UnreadAndShortStrings) {
   Reader unread("[\"ok\", \"bad\x01\"]");
