@@ -1,8 +1,8 @@
 # Installation and the Debian package.
 #
 # Installed tree (relative to the prefix):
-#   bin/quillory-article-extractor
-#   share/man/man1/quillory-article-extractor.1
+#   bin/quillory-article-extractor, bin/lucidra
+#   share/man/man1/quillory-article-extractor.1, share/man/man1/lucidra.1
 #   lib/liblucidra.a            the extraction engine with the platform code it needs
 #   include/lucidra/..., include/platform/...   the headers lucidra/parser.h pulls in
 #   lib/pkgconfig/lucidra.pc
@@ -77,7 +77,9 @@ set_target_properties(lucidra_dist PROPERTIES OUTPUT_NAME lucidra LINKER_LANGUAG
 # The man page carries the project version in its footer.
 configure_file(${PROJECT_SOURCE_DIR}/man/quillory-article-extractor.1
                ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 DESTINATION share/man/man1)
+configure_file(${PROJECT_SOURCE_DIR}/man/lucidra.1 ${PROJECT_BINARY_DIR}/man/lucidra.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 ${PROJECT_BINARY_DIR}/man/lucidra.1
+        DESTINATION share/man/man1)
 install(TARGETS lucidra_dist ARCHIVE DESTINATION lib)
 
 # Headers and the .pc file are made at install time: the header set is whatever

@@ -1,0 +1,121 @@
+#include "cli/article_json.h"
+
+#include <cstring>
+
+#include "platform/encoding/utf8.h"
+
+namespace cli {
+namespace {
+
+// Bytes that cannot stand in a JSON string as they are: the quote, the backslash, control
+// bytes, and every byte of a multi-byte sequence (checked apart, as UTF-8).
+constexpr bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+void appendEscaped(std::string& out, unsigned char c) {
+  static const char hex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default: break;
+  }
+  char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+  out.append(u, 6);
+}
+
+void appendField(std::string& out, const char* name, std::string_view value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  appendJSONString(out, value);
+}
+
+}  // namespace
+
+void appendJSONString(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size() + s.size() / 16 + 2);
+  out += '"';
+  size_t i = 0;
+  while (i < s.size()) {
+    // A run of bytes that need nothing is copied in one piece: articles are mostly that.
+    size_t run = i;
+    while (run < s.size() && plain(static_cast<unsigned char>(s[run]))) ++run;
+    out.append(s.data() + i, run - i);
+    i = run;
+    if (i == s.size()) break;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      appendEscaped(out, c);
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    const char32_t cp = platform::encoding::decodeRune(s, i, len);
+    if (cp == 0xFFFD && !(len == 3 && s.compare(i, 3, "\xEF\xBF\xBD") == 0)) {
+      out += "\xEF\xBF\xBD";  // an invalid sequence, replaced
+    } else {
+      out.append(s.data() + i, len);
+    }
+    i += len ? len : 1;
+  }
+  out += '"';
+}
+
+size_t wordCount(std::string_view text) {
+  size_t words = 0;
+  bool inWord = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    bool space;
+    if (c < 0x80) {
+      space = c == ' ' || (c >= '\t' && c <= '\r');
+      ++i;
+    } else {
+      size_t len = 0;
+      space = platform::encoding::isSpace(platform::encoding::decodeRune(text, i, len));
+      i += len ? len : 1;
+    }
+    if (!space && !inWord) ++words;
+    inWord = !space;
+  }
+  return words;
+}
+
+void appendArticleLine(std::string& out, const std::string* input, const lucidra::Extracted& page) {
+  const lucidra::Metadata& m = page.metadata;
+  if (input) {
+    out += "{\"input\":";
+    appendJSONString(out, *input);
+    appendField(out, "url", page.url);
+  } else {
+    out += "{\"url\":";
+    appendJSONString(out, page.url);
+  }
+  appendField(out, "title", m.Title);
+  appendField(out, "byline", m.Byline);
+  appendField(out, "excerpt", m.Excerpt);
+  appendField(out, "siteName", m.SiteName);
+  appendField(out, "image", m.Image);
+  appendField(out, "favicon", m.Favicon);
+  appendField(out, "language", m.Language);
+  appendField(out, "publishedTime", m.PublishedTime);
+  appendField(out, "modifiedTime", m.ModifiedTime);
+  appendField(out, "html", page.html);
+  appendField(out, "text", page.text);
+  out += ",\"wordCount\":";
+  out += std::to_string(wordCount(page.text));
+  out += "}\n";
+}
+
+void appendErrorLine(std::string& out, std::string_view input, std::string_view error) {
+  out += "{\"input\":";
+  appendJSONString(out, input);
+  out += ",\"error\":";
+  appendJSONString(out, error);
+  out += "}\n";
+}
+
+}  // namespace cli
