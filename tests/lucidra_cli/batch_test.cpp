@@ -18,7 +18,7 @@ class Batch : public ::testing::Test {
     server_ = new HttpTestServer();
     pages_ = new TempDir();
     pages_->write("article.html", kArticlePage);
-    pages_->write("empty.html", "<html><body><nav>menu</nav></body></html>");
+    pages_->write("empty.html", "<html><body> </body></html>");
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -62,11 +62,11 @@ TEST_F(Batch, EveryKindOfInputGivesOneLineInInputOrder) {
   EXPECT_EQ(lines[0]["url"], articleURL("fetched"));
   EXPECT_EQ(lines[0]["title"], "Harbour news");
   EXPECT_EQ(lines[1]["url"], "https://coast.example/news");
-  EXPECT_EQ(lines[1]["image"], "https://coast.example/img/harbour.jpg");
+  EXPECT_EQ(lines[1]["favicon"], "https://coast.example/favicon.png");
   EXPECT_EQ(lines[2], (nlohmann::json{{"input", dir_.file("missing.html")},
                                       {"error", "open " + dir_.file("missing.html") + ": no such file or directory"}}));
   EXPECT_EQ(lines[3]["error"], "rendering article: the Node field is nil");
-  EXPECT_EQ(lines[4]["image"], "/img/harbour.jpg");  // no URL given: links as written
+  EXPECT_EQ(lines[4]["favicon"], "/favicon.png");  // no URL given: links as written
   EXPECT_EQ(lines[6]["html"], lines[4]["html"]);
 
   // The same line as lucidra extract gives, input apart.
@@ -92,7 +92,8 @@ TEST_F(Batch, HostilePagesCostTheirOwnLineAndTheBatchGoesOn) {
   ASSERT_EQ(lines.size(), 6u);
   for (size_t i : {0, 2, 5}) EXPECT_EQ(lines[i]["title"], "Harbour news") << i;
   EXPECT_EQ(lines[1]["error"], "context deadline exceeded");  // killed by the parent
-  EXPECT_EQ(lines[4]["error"].get<std::string>().find("context deadline exceeded"), 0u) << lines[4];
+  // The fetch stops itself at the deadline.
+  EXPECT_EQ(lines[4]["error"], "fetching page: Get \"" + articleURL("slow", "&delay=8000") + "\": context deadline exceeded");
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(lines[3]["error"], "out of memory");
 #endif

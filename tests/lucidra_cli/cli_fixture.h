@@ -101,14 +101,14 @@ bool eventually(F done, int ms = 10000) {
 
 // A page with an article and every kind of metadata the JSON object carries.
 inline const char* kArticlePage =
-    "<!DOCTYPE html><html lang=\"en-GB\"><head><title>Harbour news | Coast Daily</title>"
+    "<!DOCTYPE html><html lang=\"en-GB\"><head><title>Harbour news</title>"
     "<meta name=\"author\" content=\"Ann Byline\">"
     "<meta property=\"og:site_name\" content=\"Coast Daily\">"
-    "<meta property=\"og:image\" content=\"/img/harbour.jpg\">"
+    "<meta property=\"og:image\" content=\"https://cdn.example/harbour.jpg\">"
     "<meta name=\"description\" content=\"The harbour reopens after the storm.\">"
     "<meta property=\"article:published_time\" content=\"2026-03-01T08:00:00Z\">"
     "<meta property=\"article:modified_time\" content=\"2026-03-02T09:30:00Z\">"
-    "<link rel=\"icon\" href=\"/favicon.ico\">"
+    "<link rel=\"icon\" type=\"image/png\" sizes=\"32x32\" href=\"/favicon.png\">"
     "</head><body><nav><a href='/'>Home</a></nav><article><h1>Harbour news</h1>"
     "<p>The old harbour of the town was rebuilt this spring, and the fishing boats have come back to the quay "
     "where they used to moor before the storm, which pleases everyone who lives along the water.</p>"

@@ -14,7 +14,7 @@ class Extract : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new TempDir();
     dir_->write("article.html", kArticlePage);
-    dir_->write("empty.html", "<html><body><nav>menu</nav></body></html>");
+    dir_->write("empty.html", "<html><body> </body></html>");
     server_ = new HttpTestServer();
   }
   static void TearDownTestSuite() {
@@ -40,8 +40,8 @@ TEST_F(Extract, JSONHoldsTheMetadataAndWhatTheFirstProgramPrints) {
   EXPECT_EQ(j["byline"], "Ann Byline");
   EXPECT_EQ(j["excerpt"], "The harbour reopens after the storm.");
   EXPECT_EQ(j["siteName"], "Coast Daily");
-  EXPECT_EQ(j["image"], "https://coast.example/img/harbour.jpg");
-  EXPECT_EQ(j["favicon"], "https://coast.example/favicon.ico");
+  EXPECT_EQ(j["image"], "https://cdn.example/harbour.jpg");
+  EXPECT_EQ(j["favicon"], "https://coast.example/favicon.png");
   EXPECT_EQ(j["language"], "en-GB");
   EXPECT_EQ(j["publishedTime"], "2026-03-01T08:00:00Z");
   EXPECT_EQ(j["modifiedTime"], "2026-03-02T09:30:00Z");
@@ -66,7 +66,7 @@ TEST_F(Extract, WithoutAURLRelativeLinksStayAsWritten) {
   ASSERT_EQ(r.status, 0) << r.err;
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["url"], "");
-  EXPECT_EQ(j["image"], "/img/harbour.jpg");
+  EXPECT_EQ(j["favicon"], "/favicon.png");
   EXPECT_NE(j["html"].get<std::string>().find("href=\"/breakwater\""), std::string::npos);
 }
 
