@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/working_memory.h"
 #include "cli/batch_inputs.h"
 #include "cli/batch_pool.h"
 #include "cli/batch_resume.h"
@@ -108,6 +109,8 @@ platform::Status runBatch(const std::vector<std::string>& args, platform::Sink& 
     outFd = open(opts->out.c_str(), mode, 0644);
     if (outFd < 0) return platform::Error("open " + opts->out + ": " + reason(errno));
   }
+  // The lines pass through the heap one after another: freed buffers are kept for the next.
+  app::keepFreedMemoryForReuse();
   Progress progress(STDERR_FILENO, isatty(STDERR_FILENO) == 1, pages->size(), skipped);
   progress.draw(true);
   platform::Status st =

@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // Lines held for reordering, per worker: a slow page lets the others run this far ahead.
 constexpr size_t kWindowPerJob = 64;
+// Buffers of written lines kept for the next ones (more would only hold memory).
+constexpr size_t kSpareBuffers = 16;
 // Lines written with one writev.
 constexpr size_t kLinesPerWrite = 64;
 
@@ -86,6 +88,7 @@ class Pool {
   const size_t window_;
   std::vector<Slot> slots_;  // page i in slots_[i % window_], for nextWrite_ <= i < nextWrite_ + window_
   std::vector<Worker> workers_;
+  std::vector<std::string> spare_;  // buffers of written lines, for the next ones
   size_t nextWrite_ = 0;
   size_t nextDispatch_ = 0;
 };
@@ -167,12 +170,18 @@ bool Pool::dispatch(Worker& w, size_t page) {
 
 void Pool::receive(Worker& w) {
   ResponseHeader h{};
-  Slot incoming;
-  if (readFull(w.responses, &h, sizeof h)) {
-    incoming.line.resize(h.lineSize);
-    if (readFull(w.responses, incoming.line.data(), h.lineSize) && w.page && h.index == *w.page) {
+  if (readFull(w.responses, &h, sizeof h) && w.page && h.index == *w.page) {
+    // Straight into the page's slot, in a buffer a written line left behind.
+    Slot& s = slots_[h.index % window_];
+    if (!spare_.empty()) {
+      s.line = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    s.line.resize(h.lineSize);
+    if (readFull(w.responses, s.line.data(), h.lineSize)) {
       w.page.reset();
-      finishPage(h.index, std::move(incoming.line), h.flags & kPageFailed);
+      s.ready = true;
+      s.failed = h.flags & kPageFailed;
       if (h.flags & kWorkerLeaves) replace(w, "");
       return;
     }
@@ -230,8 +239,9 @@ platform::Status Pool::flush() {
       Slot& s = slots_[nextWrite_ % window_];
       progress_.pageDone(s.failed);
       s.ready = false;
-      // The usual line's buffer is kept for the next one; a huge one is not.
-      if (s.line.capacity() > (size_t{1} << 20)) std::string().swap(s.line);
+      // A few usual buffers are kept for the lines to come; a huge one is not.
+      if (spare_.size() < kSpareBuffers && s.line.capacity() <= (size_t{1} << 20)) spare_.push_back(std::move(s.line));
+      std::string().swap(s.line);
     }
   }
 }
