@@ -4,7 +4,8 @@
 #   bin/quillory-article-extractor, bin/lucidra
 #   share/man/man1/quillory-article-extractor.1, share/man/man1/lucidra.1
 #   lib/liblucidra.a            the extraction engine with the platform code it needs
-#   include/lucidra/..., include/platform/...   the headers lucidra/parser.h pulls in
+#   include/lucidra/*.h         the public headers (include/lucidra/ in the source tree and
+#                               the generated version.h), nothing of the engine's own
 #   lib/pkgconfig/lucidra.pc
 #
 # `cpack -G DEB` in the build dir packs the same tree under /usr.
@@ -21,7 +22,7 @@ set(_qae_pc_modules_of_PkgConfig::PSL "libpsl")
 set(_qae_pc_modules_of_qae_zlib "zlib")
 set(_qae_pc_modules_of_nlohmann_json::nlohmann_json "")  # header-only, not in public headers
 
-set(_queue qae_lucidra)
+set(_queue qae_lucidra_api)
 set(_seen "")
 set(_lucidra_parts "")
 set(_lucidra_requires "")
@@ -67,6 +68,8 @@ list(REMOVE_DUPLICATES _lucidra_requires)
 string(REPLACE ";" " " QAE_LUCIDRA_REQUIRES "${_lucidra_requires}")
 string(REPLACE ";" " " QAE_LUCIDRA_LIBS_EXTRA "${_lucidra_plain_libs}")
 
+file(GLOB _qae_public_headers_abs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/lucidra/*.h)
+
 add_library(lucidra_dist STATIC)
 foreach(_part ${_lucidra_parts})
   target_sources(lucidra_dist PRIVATE $<TARGET_OBJECTS:${_part}>)
@@ -82,14 +85,13 @@ install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 ${PROJECT_B
         DESTINATION share/man/man1)
 install(TARGETS lucidra_dist ARCHIVE DESTINATION lib)
 
-# Headers and the .pc file are made at install time: the header set is whatever
-# lucidra/parser.h includes today (followed transitively), and the .pc file names the
-# prefix the tree is being installed under (a scratch prefix, /usr/local, or /usr in the
-# package).
+# The public headers only: the engine's own headers are internal and may change.
+install(FILES ${_qae_public_headers_abs} ${PROJECT_BINARY_DIR}/include/lucidra/version.h
+        DESTINATION include/lucidra)
+# The .pc file is made at install time: it names the prefix the tree is being installed
+# under (a scratch prefix, /usr/local, or /usr in the package).
 install(CODE "
-  set(QAE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
   set(QAE_BINARY_DIR \"${PROJECT_BINARY_DIR}\")
-  set(QAE_HEADER_ROOTS \"lucidra/parser.h\")
   set(QAE_VERSION \"${PROJECT_VERSION}\")
   set(QAE_LUCIDRA_REQUIRES \"${QAE_LUCIDRA_REQUIRES}\")
   set(QAE_LUCIDRA_LIBS_EXTRA \"${QAE_LUCIDRA_LIBS_EXTRA}\")

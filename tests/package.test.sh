@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installation and the Debian package, checked the way a user meets them:
 #   1. `cmake --install` into a scratch prefix: the program runs, the man page renders,
-#      and a small program built with `pkg-config --cflags --libs lucidra` against the
-#      installed headers and archive extracts an article.
+#      and the library's example, built with `pkg-config --cflags --libs lucidra` against
+#      the installed headers and archive, extracts an article.
 #   2. `cpack -G DEB`: the package's control fields and file list, then the package
 #      unpacked into a scratch root (dpkg -x, nothing installed into the system) and its
 #      program run on supplied HTML.
@@ -36,9 +36,12 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "cmake --install"; }
 
 for f in bin/$name share/man/man1/$name.1 lib/liblucidra.a lib/pkgconfig/lucidra.pc \
-         include/lucidra/parser.h include/lucidra/article.h include/platform/html/dom.h; do
+         include/lucidra/lucidra.h include/lucidra/version.h; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
+# Only the public headers: nothing else under include/, nothing of the engine's own.
+extra="$(cd "$prefix/include" && find . -type f | grep -v '^\./lucidra/[a-z_]*\.h$' || true)"
+[ -z "$extra" ] || fail "installed beside the public headers: $extra"
 
 # The installed program runs on its own: -h prints the usage and exits with 0.
 "$prefix/bin/$name" -h 2>"$scratch/usage" || fail "$name -h exited with $?"
@@ -62,36 +65,36 @@ if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$page_src" >/dev/null 2>&1 || fail "man -l cannot show the page"
 fi
 
-# The library: a client program built only from the installed tree.
+# The library: the example program built only from the installed tree.
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 [ "$(pkg-config --modversion lucidra)" = "$version" ] || fail "lucidra.pc version is not $version"
 pkg-config --cflags lucidra | grep -q -- "-I$prefix/include" || fail "lucidra.pc cflags: $(pkg-config --cflags lucidra)"
-cat >"$scratch/client.cpp" <<'EOF'
-#include <iostream>
-#include <lucidra/parser.h>
-
-int main(int argc, char** argv) {
-  std::string html = argv[1];
-  auto base = platform::url::parse("https://example.org/news/footbridge");
-  if (!base) return 2;
-  auto article = lucidra::FromReader(html, &*base);
-  if (!article) {
-    std::cerr << article.error().message << "\n";
-    return 3;
-  }
-  platform::StringSink text;
-  if (!article->RenderText(text).ok()) return 4;
-  std::cout << "title=" << article->Title << "\n" << text.out << "\n";
-  return 0;
-}
-EOF
+cp examples/extract_file.cpp "$scratch/"
+# The public headers stand alone: with only the installed include folder on the path they
+# reach no RE2, ICU or engine header (-M lists every header a compilation reads).
+g++ -std=c++20 -M -I"$prefix/include" "$scratch/extract_file.cpp" >"$scratch/deps" ||
+  fail "the public headers do not compile on their own"
+! grep -E -e '/(re2|unicode)/' -e '/include/platform/' "$scratch/deps" ||
+  fail "the public headers reach RE2, ICU or engine headers"
+grep -q "LUCIDRA_VERSION_STRING \"$version\"" "$prefix/include/lucidra/version.h" ||
+  fail "version.h does not carry $version"
 # The source root must not be reachable: only the installed headers may serve.
-(cd "$scratch" && g++ -std=c++20 -o client client.cpp $(pkg-config --cflags --libs lucidra)) \
-  2>"$scratch/client.err" || { cat "$scratch/client.err"; fail "client program does not build"; }
-"$scratch/client" "$page" >"$scratch/client.out" || fail "client program exited with $?"
-grep -q '^title=Footbridge$' "$scratch/client.out" || fail "client: no title: $(cat "$scratch/client.out")"
-grep -q 'rebuild it in timber' "$scratch/client.out" || fail "client: no article text"
-! grep -q 'Copyright' "$scratch/client.out" || fail "client: the footer stayed in the article"
+(cd "$scratch" && g++ -std=c++20 -o extract_file extract_file.cpp $(pkg-config --cflags --libs lucidra)) \
+  2>"$scratch/client.err" || { cat "$scratch/client.err"; fail "the example does not build"; }
+printf '%s' "$page" >"$scratch/page.html"
+"$scratch/extract_file" -t "$scratch/page.html" https://example.org/news/footbridge >"$scratch/client.out" ||
+  fail "the example exited with $?"
+grep -q '^The old footbridge.*rebuild it in timber' "$scratch/client.out" || fail "example: no article text: $(cat "$scratch/client.out")"
+! grep -q 'Copyright' "$scratch/client.out" || fail "example: the footer stayed in the article"
+# A page without an article: the example's own exit status, the engine's message.
+printf '<html><head><title>Empty</title></head><body></body></html>' >"$scratch/empty.html"
+set +e
+"$scratch/extract_file" "$scratch/empty.html" https://example.org/ 2>"$scratch/client.err" >/dev/null
+status=$?
+set -e
+[ "$status" = 2 ] || fail "example on a page without an article exited with $status"
+grep -qx 'no article in "Empty": rendering article: the Node field is nil' "$scratch/client.err" ||
+  fail "example: no-article message: $(cat "$scratch/client.err")"
 
 # ---- 2. the Debian package ---------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1) ||
@@ -120,7 +123,7 @@ done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/files"
 for f in ./usr/bin/$name ./usr/share/man/man1/$name.1.gz ./usr/lib/liblucidra.a \
-         ./usr/lib/pkgconfig/lucidra.pc ./usr/include/lucidra/parser.h ./usr/include/platform/html/dom.h; do
+         ./usr/lib/pkgconfig/lucidra.pc ./usr/include/lucidra/lucidra.h; do
   grep -qxF "$f" "$scratch/files" || fail "package lacks $f"
 done
 # Nothing of the build machine may leak into the package.

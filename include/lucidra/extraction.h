@@ -22,6 +22,7 @@ class Extraction {
   // and maxOutputBytes do not apply here. Never throws.
   static Extraction run(std::string html, std::string_view url, const Options& options = {});
 
+  // A moved-from Extraction may only be assigned to or destroyed.
   Extraction(Extraction&&) noexcept;
   Extraction& operator=(Extraction&&) noexcept;
   ~Extraction();
