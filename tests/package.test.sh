@@ -35,7 +35,7 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "cmake --install"; }
 
-for f in bin/$name share/man/man1/$name.1 lib/liblucidra.a lib/pkgconfig/lucidra.pc \
+for f in bin/$name share/man/man1/$name.1 bin/lucidra share/man/man1/lucidra.1 lib/liblucidra.a lib/pkgconfig/lucidra.pc \
          include/lucidra/lucidra.h include/lucidra/version.h; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
@@ -122,7 +122,8 @@ for so in $(readelf -d "$build/$name" | sed -n 's/.*Shared library: \[\(.*\)\]/\
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/files"
-for f in ./usr/bin/$name ./usr/share/man/man1/$name.1.gz ./usr/lib/liblucidra.a \
+for f in ./usr/bin/$name ./usr/share/man/man1/$name.1.gz ./usr/bin/lucidra ./usr/share/man/man1/lucidra.1.gz \
+         ./usr/lib/liblucidra.a \
          ./usr/lib/pkgconfig/lucidra.pc ./usr/include/lucidra/lucidra.h; do
   grep -qxF "$f" "$scratch/files" || fail "package lacks $f"
 done
