@@ -111,6 +111,9 @@ navigation, advertising and other furniture, as an HTML fragment, as plain text,
 or as an HTML document with its images embedded. It is meant to be started by
 another program, one page per run.
 
+lucidra, installed beside it, gives the same article with all the page's metadata
+as JSON, one page at a time or in batches of many pages run in parallel workers.
+
 The package also carries the extraction engine, lucidra, as a static C++ library
 with its headers and a pkg-config file.")
 set(CPACK_STRIP_FILES ON)
