@@ -1,5 +1,6 @@
 #include "cli/article_json.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/encoding/utf8.h"
@@ -25,11 +26,24 @@ void appendEscaped(std::string& out, unsigned char c) {
   out.append(u, 6);
 }
 
-void appendField(std::string& out, const char* name, std::string_view value) {
-  out += ",\"";
-  out += name;
-  out += "\":";
-  appendJSONString(out, value);
+// The end of the run of bytes from `i` that need no escaping, eight at a time while no
+// byte of the eight is a quote, a backslash, a control byte or (unless `utf8`) above 0x7f.
+size_t plainRunEnd(std::string_view s, size_t i, bool utf8) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    const uint64_t special = (utf8 ? 0 : w) | ((w - 0x20 * kOnes) & ~w) | hasZero(w ^ ('"' * kOnes)) |
+                             hasZero(w ^ ('\\' * kOnes));
+    if (special & kHighs) break;
+  }
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!(plain(c) || (utf8 && c >= 0x80))) break;
+    ++i;
+  }
+  return i;
 }
 
 }  // namespace
@@ -37,11 +51,12 @@ void appendField(std::string& out, const char* name, std::string_view value) {
 void appendJSONString(std::string& out, std::string_view s) {
   out.reserve(out.size() + s.size() + s.size() / 16 + 2);
   out += '"';
+  // The engine's renderings are UTF-8 throughout: their multi-byte sequences need no look.
+  const bool utf8 = platform::encoding::isValidUTF8(s);
   size_t i = 0;
   while (i < s.size()) {
     // A run of bytes that need nothing is copied in one piece: articles are mostly that.
-    size_t run = i;
-    while (run < s.size() && plain(static_cast<unsigned char>(s[run]))) ++run;
+    const size_t run = plainRunEnd(s, i, utf8);
     out.append(s.data() + i, run - i);
     i = run;
     if (i == s.size()) break;
@@ -83,6 +98,17 @@ size_t wordCount(std::string_view text) {
   }
   return words;
 }
+
+namespace {
+
+void appendField(std::string& out, const char* name, std::string_view value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  appendJSONString(out, value);
+}
+
+}  // namespace
 
 void appendArticleLine(std::string& out, const std::string* input, const lucidra::Extracted& page) {
   const lucidra::Metadata& m = page.metadata;

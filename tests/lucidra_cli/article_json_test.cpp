@@ -34,6 +34,8 @@ TEST(JSONString, BytesThatAreNotUTF8BecomeReplacementCharacters) {
     std::string in, readBack;
   } cases[] = {
       {"a\xff" "b", "a\xEF\xBF\xBD" "b"},
+      {"a run longer than eight bytes \xC3\xA9 then\xff a \"bad\" byte",
+       "a run longer than eight bytes \xC3\xA9 then\xEF\xBF\xBD a \"bad\" byte"},
       {"cut \xE2\x80", "cut \xEF\xBF\xBD"},                 // a sequence cut short at the end
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // an overlong form, byte by byte
       {"\xED\xA0\x80 surrogate", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD surrogate"},
