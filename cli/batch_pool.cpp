@@ -116,6 +116,12 @@ bool Pool::start(Worker& w) {
     close(req[1]);
     close(resp[0]);
     if (outFd_ != STDOUT_FILENO) close(outFd_);
+    // Standard input is the parent's (the list, perhaps): a page listed as "-" reads nothing.
+    const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (devNull > STDIN_FILENO) {
+      dup2(devNull, STDIN_FILENO);
+      close(devNull);
+    }
     runWorker(req[0], resp[1], settings_.worker);
   }
   close(req[0]);
