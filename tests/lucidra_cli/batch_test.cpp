@@ -109,11 +109,13 @@ TEST_F(Batch, AWorkerThatDiesOnAPageIsReplaced) {
   ASSERT_TRUE(eventually([] { return requestsFor("crash") == 1; }));
   auto workers = childrenOf(batch);
   ASSERT_EQ(workers.size(), 1u);
-  kill(workers[0], SIGSEGV);
+  // The death of a failed assertion or an uncaught exception (and, unlike a segmentation
+  // fault, not caught by the sanitizers' handlers in their builds).
+  kill(workers[0], SIGABRT);
   ASSERT_EQ(waitExit(batch), 0) << readFile(dir_.file("stderr"));
   auto lines = jsonLines(readFile(dir_.file("out.jsonl")));
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1]["error"], "worker died: killed by signal 11 (Segmentation fault)");
+  EXPECT_EQ(lines[1]["error"], "worker died: killed by signal 6 (Aborted)");
   EXPECT_EQ(lines[2]["title"], "Harbour news");
 }
 
