@@ -28,10 +28,16 @@ build="${1:?usage: lucidra_batch.sh [--pages N] [--jobs J] [--per-page-runs] <bu
 
 if [[ $per_page == 1 ]]; then
   echo "== one process per page (quillory-article-extractor, bench/run_corpus.sh --runs 1)"
-  start=$(date +%s.%N)
-  "$repo/bench/run_corpus.sh" --runs 1 "$build" | head -2
-  end=$(date +%s.%N)
-  python3 -c "import sys; print('per-page processes: %.1f pages/s (170 pages in %.2f s, wall time of the runs)' % (170 / ($end - $start), $end - $start))"
+  report="$("$repo/bench/run_corpus.sh" --runs 1 "$build")"
+  echo "$report"
+  # Pages per second of the runs themselves, spawn to exit (with --runs 1 the sum of the
+  # per-page medians is the sum of the runs).
+  echo "$report" | python3 -c "
+import re, sys
+text = sys.stdin.read()
+pages = int(re.search(r'pages: (\d+)', text).group(1))
+wall = float(re.search(r'total \(sum of per-page medians\): ([\d.]+) s', text).group(1))
+print('one process per page: %.1f pages/s (%d pages, one after another, %.2f s)' % (pages / wall, pages, wall))"
 fi
 
 echo "== lucidra batch --jobs $jobs, $total pages"
