@@ -342,9 +342,11 @@ void OriginCookieJar::setCookies(const platform::url::URL& u, const std::vector<
 
 std::unique_ptr<CookieJar> originCookieJar(const std::map<std::string, std::string>& configured,
                                            const std::string& pageURL) {
-  Headers set;
-  for (const auto& [name, value] : configured) set.set(canonicalHeaderName(name), value);
-  std::vector<Cookie> cookies = parseCookieHeader(set.get("Cookie"));
+  // Of several names that read "Cookie" in some letter case, the last one's value is kept.
+  const std::string* header = nullptr;
+  for (const auto& [name, value] : configured)
+    if (equalFold(name, "Cookie")) header = &value;
+  std::vector<Cookie> cookies = header ? parseCookieHeader(*header) : std::vector<Cookie>{};
   auto page = platform::url::parse(pageURL);
   if (cookies.empty() || !page.ok()) return std::make_unique<CookieStore>();
   for (Cookie& c : cookies) c.path = "/";

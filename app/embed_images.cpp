@@ -3,6 +3,7 @@
 // budgets, and the document serialised again.
 #include "app/embed_images.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "app/limits.h"
@@ -35,10 +36,22 @@ std::string imageMediaType(const HttpResponse& resp, std::string_view data) {
   return platform::mime::sniffContentType(data);
 }
 
-// The download itself; `deadlineFired` tells the walk that the client gave up because the
-// run deadline fired (its timer may report that a moment before the clock value is reached).
+// The shortest data URI an image can give: "data:", a media type of at least "image/x",
+// ";base64,", then the data.
+constexpr int64_t kDataURIPrefixMin = 5 + 7 + 8;
+
+// The most image bytes whose shortest data URI still fits in `room` bytes.
+int64_t largestFitting(int64_t room) {
+  if (room < kDataURIPrefixMin) return -1;
+  return (room - kDataURIPrefixMin) / 4 * 3;
+}
+
+// The download itself, of at most the image bytes whose data URI can fit in `room`;
+// `deadlineFired` tells the walk that the client gave up because the run deadline fired
+// (its timer may report that a moment before the clock value is reached).
 std::string fetchImage(const platform::Deadline& deadline, const std::string& url, HttpClient& client,
-                       const InputConfig& cfg, const std::string& pageOriginURL, bool& deadlineFired) {
+                       const InputConfig& cfg, const std::string& pageOriginURL, int64_t room,
+                       bool& deadlineFired) {
   HttpRequest req;
   req.method = "GET";
   req.url = url;
@@ -47,10 +60,14 @@ std::string fetchImage(const platform::Deadline& deadline, const std::string& ur
   // Both limits are enforced as the response arrives: a declared length over the limit
   // stops the transfer before any body byte is read, and so does a status that will not
   // be embedded; the body buffer refuses the byte that crosses the limit.
-  LimitedBuffer body(kImageLimit);
-  auto onHeaders = [](const HttpResponse& resp) -> Status {
+  // An image that could not fit in the room left is refused the same way, by its declared
+  // length or by the byte that crosses what could fit.
+  const int64_t fitting = largestFitting(room);
+  LimitedBuffer body(std::min(kImageLimit, fitting));
+  auto onHeaders = [fitting](const HttpResponse& resp) -> Status {
     if (resp.status < 200 || resp.status > 299) return Error("image not embedded: status");
     if (resp.contentLength > kImageLimit) return sizeExceeds(kImageLimit);
+    if (resp.contentLength > fitting) return Error("image not embedded: no room left");
     return {};
   };
   auto onBody = [&body](std::string_view piece) { return body.append(piece); };
@@ -109,9 +126,13 @@ void imageEmbedder::walk(Node* root) {
 const std::string& imageEmbedder::cached(const std::string& src) {
   auto it = cache_.find(src);
   if (it != cache_.end()) return it->second;
-  std::string uri = fetchImage(deadline_, src, client_, cfg_, origin_, deadlineFired_);
-  // An image that does not fit at its first occurrence is never embedded, nor fetched again.
-  if (total_ + static_cast<int64_t>(uri.size()) > kEmbeddedTotal) uri.clear();
+  // An image that does not fit at its first occurrence is never embedded, nor fetched again;
+  // once not even the shortest data URI fits, no image is fetched at all.
+  const int64_t room = kEmbeddedTotal - total_;
+  std::string uri;
+  if (largestFitting(room) >= 0) uri = fetchImage(deadline_, src, client_, cfg_, origin_, room, deadlineFired_);
+  // A fresh empty text: one that was cleared would keep the download's buffer in the cache.
+  if (static_cast<int64_t>(uri.size()) > room) uri = std::string();
   return cache_.emplace(src, std::move(uri)).first->second;
 }
 
@@ -142,7 +163,7 @@ void imageEmbedder::handleImg(Node* img) {
 std::string downloadImage(const platform::Deadline& deadline, const std::string& url, HttpClient& client,
                           const InputConfig& cfg, const std::string& pageOriginURL) {
   bool fired = false;
-  return fetchImage(deadline, url, client, cfg, pageOriginURL, fired);
+  return fetchImage(deadline, url, client, cfg, pageOriginURL, kEmbeddedTotal, fired);
 }
 
 platform::Result<std::string> embedImages(const platform::Deadline& deadline, std::string_view html,

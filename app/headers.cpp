@@ -1,6 +1,5 @@
 #include "app/headers.h"
 
-#include <algorithm>
 
 namespace app {
 
@@ -46,15 +45,21 @@ std::string canonicalHeaderName(std::string_view name) {
   return out;
 }
 
+std::string lowerHeaderName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string Headers::get(std::string_view name) const {
+  if (!has(name)) return "";
   for (const auto& [k, v] : entries_)
     if (equalFold(k, name)) return v;
   return "";
 }
 
-bool Headers::has(std::string_view name) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return equalFold(e.first, name); });
-}
+bool Headers::has(std::string_view name) const { return counts_.contains(lowerHeaderName(name)); }
 
 void Headers::set(std::string_view name, std::string_view value) {
   del(name);
@@ -63,10 +68,19 @@ void Headers::set(std::string_view name, std::string_view value) {
 
 void Headers::add(std::string_view name, std::string_view value) {
   entries_.emplace_back(canonicalHeaderName(name), std::string(value));
+  ++counts_[lowerHeaderName(name)];
 }
 
 void Headers::del(std::string_view name) {
+  auto it = counts_.find(lowerHeaderName(name));
+  if (it == counts_.end()) return;
+  counts_.erase(it);
   std::erase_if(entries_, [&](const auto& e) { return equalFold(e.first, name); });
+}
+
+void Headers::delAll(const std::unordered_set<std::string>& lowerNames) {
+  std::erase_if(entries_, [&](const auto& e) { return lowerNames.contains(lowerHeaderName(e.first)); });
+  for (const std::string& n : lowerNames) counts_.erase(n);
 }
 
 }  // namespace app

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "app/cookie_jar.h"
@@ -35,6 +37,12 @@ constexpr long kExpectContinueMs = 1000;
 constexpr auto kTLSHandshake = std::chrono::seconds(10);
 // A redirect's body is only drained a little; past this the connection is given up.
 constexpr size_t kRedirectDrain = 64 * 1024;
+// The header block of a request we send. curl refuses a request of more than 1 MiB with a
+// bare "Out of memory"; this limit, checked by us first, leaves it room for its own lines.
+constexpr size_t kRequestHeadersLimit = 512 * 1024;
+// curl's own limit on one response header line (CURL_MAX_HTTP_HEADER), which it also
+// reports as "Out of memory".
+constexpr size_t kResponseHeaderLineLimit = 100 * 1024;
 
 bool tokenChar(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -91,6 +99,41 @@ std::string withoutFragment(URL u) {
   return u.toString();
 }
 
+std::string_view trimmed(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  return v;
+}
+
+// Content-Length may be repeated, also as a comma-separated list, but only with one value:
+// two different ones leave the body's end unknown.
+bool conflictingContentLength(const Headers& headers) {
+  std::optional<std::string_view> first;
+  for (const auto& [name, value] : headers.all()) {
+    if (name != "Content-Length") continue;
+    std::string_view rest = value;
+    while (true) {
+      size_t comma = rest.find(',');
+      std::string_view item = trimmed(rest.substr(0, comma));
+      if (!first) first = item;
+      else if (item != *first) return true;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return false;
+}
+
+// The bytes of the request line and header block as they go out: the whole URL (as to a
+// proxy), Host, every header line, and the proxy's Basic credentials.
+size_t requestHeadersSize(const std::string& method, const std::string& target, const URL& u, const Headers& wire,
+                          const ProxySettings& proxy) {
+  size_t size = method.size() + 1 + target.size() + 11 + 6 + u.host.size() + 2 + 2;
+  for (const auto& [name, value] : wire.all()) size += name.size() + 2 + value.size() + 2;
+  if (proxy.auth) size += 29 + (proxy.username.size() + 1 + proxy.password.size() + 2) / 3 * 4;
+  return size;
+}
+
 // The state of one request of a redirect chain while curl runs it.
 struct Hop {
   const platform::Deadline* deadline = nullptr;
@@ -111,6 +154,7 @@ struct Hop {
   bool abandoned = false;
   bool callbackFailed = false;
   Error callbackError;
+  bool badFraming = false;  // the response's length cannot be told
   bool deadlineHit = false;
   bool tlsTimeout = false;
   bool sawHeaderLine = false;
@@ -125,6 +169,10 @@ struct Hop {
 
   // The header block is complete: cookies stored, redirect or final response decided.
   bool finishHeaders() {
+    if (conflictingContentLength(headers)) {
+      badFraming = true;
+      return false;
+    }
     std::vector<Cookie> cookies;
     for (const auto& [name, value] : headers.all()) {
       Cookie c;
@@ -376,8 +424,19 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
   }
   hop.gzipAsked = !wire.has("Accept-Encoding") && !wire.has("Range") && req.method != "HEAD";
   if (hop.gzipAsked) wire.set("Accept-Encoding", "gzip");
+  // Appended at the tail: curl's own append walks the whole list each time.
   std::unique_ptr<curl_slist, SlistFree> list;
-  auto append = [&](const std::string& line) { list.reset(curl::slist_append(list.release(), line.c_str())); };
+  curl_slist* tail = nullptr;
+  bool appendFailed = false;
+  auto append = [&](const std::string& line) {
+    if (appendFailed) return;
+    curl_slist* grown = curl::slist_append(tail, line.c_str());
+    if (!grown) appendFailed = true;
+    else if (!tail) list.reset(tail = grown);
+    else tail = tail->next;
+  };
+  if (requestHeadersSize(req.method, target, u, wire, transport_.proxy) > kRequestHeadersLimit)
+    return fail(Error("request headers exceed " + std::to_string(kRequestHeadersLimit) + " bytes"));
   for (const auto& [name, value] : wire.all()) {
     if (!validHeaderName(name)) return fail(Error("invalid header field name " + quote(name)));
     if (!validHeaderValue(value)) return fail(Error("invalid header field value for " + quote(name)));
@@ -385,6 +444,7 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
     append(value.empty() ? name + ";" : name + ": " + value);
   }
   if (!wire.has("Accept")) append("Accept:");  // curl adds none of its own
+  if (appendFailed) throw std::bad_alloc();
 
   const ProxySettings& p = transport_.proxy;
   std::string proxy;
@@ -422,6 +482,7 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
   curl::easy_setopt(e, CURLOPT_HTTPHEADER, nullptr);
 
   if (hop.callbackFailed) return hop.callbackError;  // the caller's own error, as it is
+  if (hop.badFraming) return fail(Error("malformed HTTP response: conflicting Content-Length values"));
   if (rc == CURLE_WRITE_ERROR && hop.abandoned) rc = CURLE_OK;
   if (rc != CURLE_OK) {
     Error cause;
@@ -429,6 +490,8 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
       cause = platform::deadlineExceeded();
     else if (hop.tlsTimeout)
       cause = Error("net/http: TLS handshake timeout");
+    else if (rc == CURLE_OUT_OF_MEMORY && hop.sawHeaderLine && !hop.done)
+      cause = Error("response header line exceeds " + std::to_string(kResponseHeaderLineLimit) + " bytes");
     else
       cause = Error(scrub(errbuf_[0] ? errbuf_ : curl::easy_strerror(rc)));
     if (hop.done && hop.redirect) return {};  // the redirect is followed all the same

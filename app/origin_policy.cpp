@@ -1,5 +1,7 @@
 #include "app/origin_policy.h"
 
+#include <unordered_map>
+
 #include "platform/url/idna.h"
 
 namespace app {
@@ -25,6 +27,17 @@ std::string originPort(const platform::url::URL& u) {
   return equalFold(u.scheme, "https") ? "443" : "80";
 }
 
+// "scheme://host/" with the port only when it is not the scheme's default.
+std::string serialisedOrigin(const platform::url::URL& u) {
+  platform::url::URL origin;
+  origin.scheme = u.scheme;
+  std::string port = u.port();
+  bool defaultPort = port.empty() || (equalFold(u.scheme, "https") ? port == "443" : port == "80");
+  origin.host = defaultPort ? u.host.substr(0, u.host.size() - (port.empty() ? 0 : port.size() + 1)) : u.host;
+  origin.path = "/";
+  return origin.toString();
+}
+
 }  // namespace
 
 bool sameOrigin(const platform::url::URL& a, const platform::url::URL& b) {
@@ -46,24 +59,30 @@ void applyHeaders(HttpRequest& req, const std::map<std::string, std::string>& co
                   const std::string& pageURL) {
   req.headers.set("User-Agent", kBrowserIdentity);
   bool same = sameOrigin(req.url, pageURL);
+  // One value per canonical name first, so that names written in several letter cases do
+  // not make each set scan the request's headers again.
+  std::unordered_map<std::string, const std::string*> chosen;
   for (const auto& [name, value] : configured) {
     if (equalFold(name, "Cookie")) continue;  // configured cookies travel through the jar
-    if (same || publicHeader(name)) req.headers.set(canonicalHeaderName(name), value);
+    if (same || publicHeader(name)) chosen[canonicalHeaderName(name)] = &value;
   }
+  for (const auto& [name, value] : chosen) req.headers.set(name, *value);
 }
 
-RedirectPolicy::RedirectPolicy(std::map<std::string, std::string> configured, std::string pageURL)
-    : configured_(std::move(configured)), pageURL_(std::move(pageURL)) {}
+RedirectPolicy::RedirectPolicy(const std::map<std::string, std::string>& configured, std::string pageURL)
+    : pageURL_(std::move(pageURL)) {
+  for (const auto& entry : configured) {
+    std::string name = canonicalHeaderName(entry.first);
+    if (!publicHeader(name)) confined_.insert(lowerHeaderName(name));
+  }
+  confined_.insert("authorization");
+  confined_.insert("cookie");
+}
 
 platform::Status RedirectPolicy::check(HttpRequest& next, size_t requestsMade) const {
   if (requestsMade >= static_cast<size_t>(kMaxRequestsPerChain)) return platform::Error("stopped after 10 redirects");
   if (sameOrigin(next.url, pageURL_)) return {};
-  for (const auto& entry : configured_) {
-    std::string name = canonicalHeaderName(entry.first);
-    if (!publicHeader(name)) next.headers.del(name);
-  }
-  next.headers.del("Authorization");
-  next.headers.del("Cookie");
+  next.headers.delAll(confined_);
   return {};
 }
 
@@ -90,6 +109,9 @@ std::string refererForURL(const platform::url::URL& last, const platform::url::U
                           const std::string& explicitReferer) {
   if (equalFold(last.scheme, "https") && equalFold(next.scheme, "http")) return "";
   if (!explicitReferer.empty()) return explicitReferer;
+  // Another origin learns where the request came from, not what was asked there: the path
+  // and query of a page URL can carry tokens.
+  if (!sameOrigin(last, next)) return serialisedOrigin(last);
   platform::url::URL ref = last;
   ref.hasUser = false;
   ref.username.clear();

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/cookie_jar.h"
@@ -36,14 +37,16 @@ void applyHeaders(HttpRequest& req, const std::map<std::string, std::string>& co
 // made (first request first).
 class RedirectPolicy {
  public:
-  RedirectPolicy(std::map<std::string, std::string> configured, std::string pageURL);
+  RedirectPolicy(const std::map<std::string, std::string>& configured, std::string pageURL);
   // "stopped after 10 redirects" once ten requests were made; cross-origin hops lose the
   // configured (non-public) headers, Authorization and Cookie.
   platform::Status check(HttpRequest& next, size_t requestsMade) const;
 
  private:
-  std::map<std::string, std::string> configured_;
   std::string pageURL_;
+  // What a hop to another origin loses: the configured names but the public ones, and
+  // Authorization and Cookie (lower case).
+  std::unordered_set<std::string> confined_;
 };
 
 inline constexpr int kMaxRequestsPerChain = 10;
@@ -56,8 +59,9 @@ std::string redirectMethod(int status, const std::string& method);
 // Whether a credential or cookie header of the first request may be copied to a hop: only
 // to the first request's host or one of its subdomains.
 bool copyCredentialsOnRedirect(const platform::url::URL& initial, const platform::url::URL& dest);
-// Referer of a hop: "" when going from https to http; an explicit one kept; else the
-// previous URL without user information (and without fragment).
+// Referer of a hop: "" when going from https to http; an explicit one kept; to another
+// origin only the previous URL's origin ("https://example.org/"); else the previous URL
+// without user information (and without fragment).
 std::string refererForURL(const platform::url::URL& last, const platform::url::URL& next,
                           const std::string& explicitReferer);
 

@@ -2,7 +2,9 @@
 // prescan, the statistical detector, and decoding with every encoding the lookup knows.
 //
 // Invariants: whatever the bytes and the encoding, decoding yields valid UTF-8; the
-// detector's shortcuts for valid UTF-8 give ICU's own answer on the whole input.
+// detector answers UTF-8 for valid UTF-8 with a multi-byte sequence, and ICU's own answer
+// on the whole input for plain ASCII.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,10 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What a page declares or what the statistics say must name an encoding decode accepts.
   std::string declared = prescan(bytes);
   if (!declared.empty() && !isKnownEncoding(declared)) std::abort();
+  // Valid UTF-8 is UTF-8 once it holds a multi-byte sequence; plain ASCII gets the
+  // detector's own answer.
   auto detected = detectCharset(bytes);
   if (isValidUTF8(bytes)) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     auto whole = detectCharsetStatistically(bytes);
-    if (detected.ok() != whole.ok() || (detected.ok() && detected.value() != whole.value())) std::abort();
+    if (!ascii && (!detected.ok() || detected.value() != "UTF-8")) std::abort();
+    if (ascii && (detected.ok() != whole.ok() || (detected.ok() && detected.value() != whole.value()))) std::abort();
   }
   if (detected) {
     std::string_view detectedName = lookup(detected.value());

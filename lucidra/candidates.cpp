@@ -326,7 +326,10 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   // every ancestor that may become a candidate, whose link densities step 4 needs (scoring
   // only sets attributes, so the text stays as measured). Every scored element and its
   // nearest five ancestors get a number, which also keys the score table below.
-  NodeIndex toMeasure(w.toScore.size() * 3);
+  // Sized for the scored elements: their ancestors are mostly shared (or scored themselves),
+  // and the table doubles when they are not, where a guess of several per element would
+  // reserve hundreds of megabytes on a page of millions of paragraphs.
+  NodeIndex toMeasure(w.toScore.size());
   // Per number, the lowest level at which the element was reached as an ancestor (5: not
   // yet). Climbing stops at an ancestor reached before from as near or nearer: the ancestors
   // above it within reach got their numbers then.

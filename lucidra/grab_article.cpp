@@ -13,6 +13,7 @@
 #include "lucidra/selection_helpers.h"
 #include "lucidra/traverse.h"
 #include "lucidra/utils.h"
+#include "platform/html/tree_image.h"
 
 namespace lucidra {
 
@@ -130,18 +131,35 @@ void releaseLosingAttempts(Parser& p) {
 // deadlinePassed() would read it too rarely.
 bool pastDeadline(Parser& p) { return p.deadlinePassed() || p.Deadline.passed(); }
 
+// A copy of the document makes every element an HTML one; a pass on the document itself
+// sees it the same way.
+void forgetNamespaces(Node* root) {
+  for (Node* n = root; n; n = html::nextInTree(n, root)) n->ns = html::Namespace::HTML;
+}
+
 }  // namespace
 
 Node* Parser::grabArticle() {
   // The remembered class weights serve this extraction's passes only.
   classWeights_.clear();
   idWeights_.clear();
+  html::TreeImage image;  // of the prepared document, when the first pass works on it
   for (int pass = 1;; ++pass) {
     if (pastDeadline(*this)) return nullptr;
-    auto arena = std::make_shared<html::Arena>();
-    passArenas.push_back(arena);
     // The pass restructures its own nodes; the page's strings are shared, not copied.
-    Node* copy = html::deepCopySharingStrings(doc, docArena, *arena);
+    std::shared_ptr<html::Arena> arena;
+    Node* copy;
+    if (firstPassOnDocument && pass == 1) {
+      // Every node of the document takes at least a node's size of its arena.
+      image = html::TreeImage::of(doc, docArena->bytesAllocated() / sizeof(Node));
+      forgetNamespaces(doc);  // as a copy would
+      arena = docArena;
+      copy = doc;
+    } else {
+      arena = std::make_shared<html::Arena>();
+      copy = firstPassOnDocument ? image.build(docArena, *arena) : html::deepCopySharingStrings(doc, docArena, *arena);
+    }
+    passArenas.push_back(arena);
     Node* body = getElementByTagName(copy, Tag::Body);
     if (!body) {
       Logger.error("no body found in document");

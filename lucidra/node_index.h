@@ -25,21 +25,23 @@ class NodeIndex {
   // The node's number, given now when the node is new.
   uint32_t add(const platform::html::Node* n) {
     if ((nodes_.size() + 1) * 4 > slots_.size() * 3) rehash(slots_.size() * 2);
-    size_t i = slotOf(n);
-    while (slots_[i].node != nullptr) {
-      if (slots_[i].node == n) return slots_[i].number;
+    const uint64_t h = hashOf(n);
+    size_t i = slotOf(h);
+    while (slots_[i].numberPlusOne != 0) {
+      if (holds(slots_[i], h, n)) return slots_[i].numberPlusOne - 1;
       i = (i + 1) & mask_;
     }
     const auto number = static_cast<uint32_t>(nodes_.size());
-    slots_[i] = {n, number};
+    slots_[i] = {number + 1, check(h)};
     nodes_.push_back(n);
     return number;
   }
 
   // The node's number, or npos when it was never added.
   uint32_t find(const platform::html::Node* n) const {
-    for (size_t i = slotOf(n); slots_[i].node != nullptr; i = (i + 1) & mask_)
-      if (slots_[i].node == n) return slots_[i].number;
+    const uint64_t h = hashOf(n);
+    for (size_t i = slotOf(h); slots_[i].numberPlusOne != 0; i = (i + 1) & mask_)
+      if (holds(slots_[i], h, n)) return slots_[i].numberPlusOne - 1;
     return npos;
   }
 
@@ -48,10 +50,22 @@ class NodeIndex {
   const std::vector<const platform::html::Node*>& nodes() const { return nodes_; }
 
  private:
+  // Eight bytes, not a node pointer and a number (sixteen): a page of millions of scored
+  // paragraphs has millions of slots. The node is found through its number; the low bits
+  // of the hash, which the slot position does not give, rule out most other nodes first.
   struct Slot {
-    const platform::html::Node* node = nullptr;
-    uint32_t number = 0;
+    uint32_t numberPlusOne = 0;  // 0: empty
+    uint32_t check = 0;
   };
+
+  static uint64_t hashOf(const platform::html::Node* n) {
+    // Nodes are arena-allocated structs of a few cache lines: the low bits carry nothing.
+    return (reinterpret_cast<uintptr_t>(n) >> 4) * 0x9E3779B97F4A7C15ull;
+  }
+  static uint32_t check(uint64_t h) { return static_cast<uint32_t>(h); }
+  bool holds(const Slot& s, uint64_t h, const platform::html::Node* n) const {
+    return s.check == check(h) && nodes_[s.numberPlusOne - 1] == n;
+  }
 
   static size_t capacityFor(size_t expected) {
     size_t cap = 16;
@@ -59,19 +73,16 @@ class NodeIndex {
     return cap;
   }
 
-  size_t slotOf(const platform::html::Node* n) const {
-    // Nodes are arena-allocated structs of a few cache lines: the low bits carry nothing.
-    const uint64_t h = (reinterpret_cast<uintptr_t>(n) >> 4) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h >> 32) & mask_;
-  }
+  size_t slotOf(uint64_t h) const { return static_cast<size_t>(h >> 32) & mask_; }
 
   void rehash(size_t capacity) {
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
     for (uint32_t k = 0; k < nodes_.size(); ++k) {
-      size_t i = slotOf(nodes_[k]);
-      while (slots_[i].node != nullptr) i = (i + 1) & mask_;
-      slots_[i] = {nodes_[k], k};
+      const uint64_t h = hashOf(nodes_[k]);
+      size_t i = slotOf(h);
+      while (slots_[i].numberPlusOne != 0) i = (i + 1) & mask_;
+      slots_[i] = {k + 1, check(h)};
     }
   }
 

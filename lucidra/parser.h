@@ -78,6 +78,11 @@ class Parser {
   // Arenas of the pass copies, one per pass in order, alive until the extraction ends;
   // null for a pass whose attempt lost to a longer one.
   std::vector<std::shared_ptr<platform::html::Arena>> passArenas;
+  // Set by ParseAndMutate, which reads the document no more after the passes: the first
+  // pass then works on the document itself (passArenas[0] is its arena) and the later ones
+  // on copies built from an image of it, so that a page holds one tree, not two. A caller
+  // of grabArticle leaves it false and finds its document as it was.
+  bool firstPassOnDocument = false;
 
   // True once the deadline has passed (checked cheaply; every pass stops early then).
   bool deadlinePassed();

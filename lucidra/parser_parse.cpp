@@ -166,7 +166,9 @@ platform::Result<Article> Parser::ParseAndMutate(platform::html::Document docume
   articleTitle = metadataText(metadata, "title");
   articleByline = metadataText(metadata, "byline");
 
+  firstPassOnDocument = true;
   Node* content = grabArticle();
+  firstPassOnDocument = false;
   // The passes give up early once the deadline has passed; what they leave is not a result.
   if (deadlineHit_ || Deadline.passed()) return platform::deadlineExceeded();
 

@@ -1,5 +1,6 @@
 #include "lucidra/subtree_measures.h"
 
+#include <deque>
 #include <vector>
 
 #include "lucidra/utils.h"
@@ -28,7 +29,9 @@ std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIn
   // frame of their own. The text of any other element goes straight to the nearest open
   // frame, in document order, which is what its own frame would have handed on (segments
   // compose whatever the grouping); text outside every frame is not measured at all.
-  std::vector<Frame> stack;
+  // A deque: on a page nested a million levels deep the stack holds a million frames, and
+  // a vector would hold up to twice that while it grows.
+  std::deque<Frame> stack;
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
   auto close = [&]() {

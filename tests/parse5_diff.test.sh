@@ -11,6 +11,14 @@ DIFFTEST="$REPO/tests/difftest"
 TOOL="$BUILD/html-tree-dump"
 SHOW_DIFFS=3
 
+# Inputs on which parse5 8.1.1 lags the HTML Standard; this parser follows the standard.
+# Each must differ (an identical dump means one side changed: look at it).
+declare -A BEHIND=(
+  [snippet-search-is-special.html]="parse5 leaves search out of the special elements, so an li inside search closes the li around it"
+  [snippet-select-body-content.html]="parse5 still has the 'in select' modes that drop div, button, svg and formatting elements inside select (the standard parses select contents as body content since 2025)"
+  [snippet-select-selectedcontent.html]="parse5 predates selectedcontent, which mirrors the selected option's contents"
+)
+
 if [[ ! -x "$TOOL" ]]; then
   echo "missing $TOOL (build the html-tree-dump target)" >&2
   exit 1
@@ -41,14 +49,26 @@ fi
 # One diff over both directories (spawning a compare per input is slow on a busy machine).
 total=$(find "$WORK/in" -mindepth 1 | wc -l)
 different=()
+declare -A differs=()
 while read -r name; do
-  different+=("${name%.dump}")
+  name="${name%.dump}"
+  differs[$name]=1
+  [[ -n "${BEHIND[$name]:-}" ]] || different+=("$name")
 done < <(diff -rq "$WORK/ref" "$WORK/ours" | sed -n 's|^Files .*/ref/\(.*\) and .* differ$|\1|p; s|^Only in .*: \(.*\)$|\1|p' | sort -u)
-same=$((total - ${#different[@]}))
+same=$((total - ${#differs[@]}))
 
-echo "parse5 agreement: $same/$total identical"
+echo "parse5 agreement: $same/$total identical, ${#BEHIND[@]} known differences where parse5 is behind:"
+status=0
+for name in "${!BEHIND[@]}"; do
+  if [[ -n "${differs[$name]:-}" ]]; then
+    echo "  $name: ${BEHIND[$name]}"
+  else
+    echo "  $name: listed as a known difference but identical to parse5" >&2
+    status=1
+  fi
+done
 if ((${#different[@]} == 0)); then
-  exit 0
+  exit $status
 fi
 echo "differing inputs (${#different[@]}): ${different[*]}"
 for name in "${different[@]:0:$SHOW_DIFFS}"; do

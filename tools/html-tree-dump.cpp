@@ -1,6 +1,9 @@
 // html-tree-dump: parses HTML bytes as UTF-8 and prints the document tree in the html5lib
 // tree-construction test format.
 //   html-tree-dump < page.html            dump of standard input on standard output
+//   html-tree-dump --fragment CONTEXT     standard input parsed as the contents of CONTEXT,
+//                                         written as in the test files ("td", "svg path",
+//                                         "math mi"); the fragment's nodes are dumped
 //   html-tree-dump -o DIR FILE...         DIR/<file name>.dump for each file (one process
 //                                         for many inputs: the differential test uses it)
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/html/parser.h"
 #include "platform/html/tree_dump.h"
@@ -19,6 +23,20 @@ namespace {
 std::string dumpOf(const std::string& html) {
   platform::html::Document doc = platform::html::parseDocument(html);
   return platform::html::dumpTree(doc.root);
+}
+
+// "svg path" -> (SVG, "path"); "td" -> (HTML, "td").
+std::pair<platform::html::Namespace, std::string> parseContext(const std::string& context) {
+  using platform::html::Namespace;
+  if (context.starts_with("svg ")) return {Namespace::SVG, context.substr(4)};
+  if (context.starts_with("math ")) return {Namespace::MathML, context.substr(5)};
+  return {Namespace::HTML, context};
+}
+
+std::string fragmentDumpOf(const std::string& html, const std::string& context) {
+  const auto [ns, name] = parseContext(context);
+  platform::html::Fragment f = platform::html::parseFragment(html, name, ns);
+  return platform::html::dumpChildren(f.root);
 }
 
 bool readFile(const std::string& path, std::string& out) {
@@ -56,13 +74,16 @@ int dumpFiles(const std::string& dir, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "-o") == 0) return dumpFiles(argv[2], argc - 3, argv + 3);
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: html-tree-dump < page.html\n       html-tree-dump -o DIR FILE...\n");
+  const bool fragment = argc == 3 && std::strcmp(argv[1], "--fragment") == 0;
+  if (argc != 1 && !fragment) {
+    std::fprintf(stderr,
+                 "usage: html-tree-dump < page.html\n       html-tree-dump --fragment CONTEXT < snippet.html\n"
+                 "       html-tree-dump -o DIR FILE...\n");
     return 2;
   }
   std::ios::sync_with_stdio(false);
   const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  const std::string dump = dumpOf(input);
+  const std::string dump = fragment ? fragmentDumpOf(input, argv[2]) : dumpOf(input);
   std::fwrite(dump.data(), 1, dump.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

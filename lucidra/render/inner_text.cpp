@@ -117,8 +117,13 @@ class renderer {
   void tex(std::string_view formula, bool display);
   void math(const Node* e);
 
+  void oweNewlineWithin(const Node* parent);
+  void leaveOwingParent(const Node* n);
+
   innerTextBuilder b_;
   size_t preDepth_ = 0;  // > 0 inside a pre element
+  // The element in which a word still claims the line break the last block owes.
+  const Node* owingParent_ = nullptr;
 };
 
 std::string renderer::run(const Node* root) {
@@ -185,18 +190,39 @@ bool renderer::enter(const Node* n) {
 
 void renderer::leave(const Node* n) {
   if (!n->isElement()) return;
+  if (n == owingParent_) leaveOwingParent(n);
   switch (groupOf(n)) {
     case Group::Preformatted:
       --preDepth_;
-      b_.OweNewline();
+      oweNewlineWithin(n->parent);
       break;
     case Group::Paragraph:
     case Group::Block:
-      b_.OweNewline();
+      oweNewlineWithin(n->parent);
       break;
     default:
       break;
   }
+}
+
+// A block's line break is owed to a word that follows it inside the same parent, and to
+// nothing else: past the parent's end, what separates is the parent's own doing (a
+// cell's tab, a row's or a block's line break).
+void renderer::oweNewlineWithin(const Node* parent) {
+  b_.OweNewline();
+  owingParent_ = parent;
+}
+
+// An inline parent (a link or span around a block) does not end the line in a browser:
+// the debt moves out to its own parent. Any other parent ends it; if that parent is a
+// block, leave() owes its own break next.
+void renderer::leaveOwingParent(const Node* n) {
+  if (groupOf(n) == Group::Other) {
+    owingParent_ = n->parent;
+    return;
+  }
+  b_.ForgiveNewline();
+  owingParent_ = nullptr;
 }
 
 void renderer::text(std::string_view s) {

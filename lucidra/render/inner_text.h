@@ -42,6 +42,8 @@ class innerTextBuilder {
   // After the children of a block: one line break, written only if a later word follows
   // before any other line break. No trailing newline ever comes from it.
   void OweNewline() { owed_ = true; }
+  // The owed line break is no longer due: the words that could have claimed it are past.
+  void ForgiveNewline() { owed_ = false; }
   const std::string& String() const { return text_; }
   std::string Take() { return std::move(text_); }
 

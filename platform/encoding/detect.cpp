@@ -5,10 +5,6 @@
 #include <climits>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/encoding/utf8.h"
 
 namespace platform::encoding {
@@ -20,23 +16,9 @@ struct DetectorCloser {
 
 Error notDetected() { return Error("Charset not detected."); }
 
-// Whether there are more than `limit` lead bytes of multi-byte sequences (in valid UTF-8,
-// one per sequence). Stops at the first one over the limit: long pages reach it early.
-bool moreMultiByteSequencesThan(std::string_view bytes, size_t limit) {
-  size_t n = 0, i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: pages that need the whole count are mostly ASCII.
-  const __m128i lowestLead = _mm_set1_epi8(static_cast<char>(0xC0));
-  for (; i + 16 <= bytes.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const int leads = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, lowestLead), v));  // bytes >= 0xC0
-    if (leads == 0) continue;
-    n += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(leads)));
-    if (n > limit) return true;
-  }
-#endif
-  for (; i < bytes.size(); ++i)
-    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) == 0xC0 && ++n > limit) return true;
+bool holdsNonASCII(std::string_view bytes) {
+  for (char b : bytes)
+    if (static_cast<unsigned char>(b) >= 0x80) return true;
   return false;
 }
 
@@ -145,14 +127,15 @@ Result<std::string> detectCharset(std::string_view bytes, bool* validUTF8) {
   const bool valid = isValidUTF8(bytes);
   if (validUTF8) *validUTF8 = valid;
   if (!valid) return detectCharsetStatistically(bytes);
-  // ICU's UTF-8 recogniser gives its full confidence (100) to input without invalid
-  // sequences and with more than three multi-byte ones; no recogniser rates higher, and
-  // among equals UTF-8, the first recogniser, wins. Answering that case here saves the
-  // other recognisers' passes over the whole input, which were most of a run on long
-  // non-ASCII pages (a 2 MB page: 140 M instructions).
-  if (moreMultiByteSequencesThan(bytes, 3)) return std::string("UTF-8");
-  // With fewer, the single-byte recognisers may still outrate UTF-8 and ICU must decide,
-  // but on a shorter input with the same answer (a 250 KB page: 80 M → 5 M instructions).
+  // Well-formed UTF-8 with a multi-byte sequence is UTF-8: text in a single-byte charset
+  // almost never happens to form valid sequences. ICU's statistics give UTF-8 a low
+  // confidence for one to three sequences, and a single-byte charset then outrates it and
+  // turns short UTF-8 pages ("Café crème") into mojibake. In valid UTF-8 every byte from
+  // 0x80 on belongs to a multi-byte sequence, so one such byte is enough.
+  if (holdsNonASCII(bytes)) return std::string("UTF-8");
+  // Plain ASCII reads the same under every candidate the detector can name for it; it
+  // still decides, on a shorter input with the same answer (a 250 KB page: 80 M → 5 M
+  // instructions).
   if (bytes.find('\0') == kNone) {
     const std::string reduced = reducedDetectionInput(bytes);
     if (!reduced.empty()) return detectCharsetStatistically(reduced);

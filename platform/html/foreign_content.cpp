@@ -241,7 +241,7 @@ bool TreeBuilder::foreignContent(TreeToken& t) {
         // would hand the token back here.
         return byMode(mode_, t);
       }
-      insertForeignElement(t, open_.top()->ns);
+      insertForeignElement(t, adjustedCurrent()->ns);
       if (t.raw->selfClosing) open_.pop();
       return false;
     }

@@ -16,6 +16,8 @@ constexpr TagTable tableOf(std::initializer_list<Tag> tags) {
 }
 
 // Worked out at compile time: the tree builder asks for every element it pushes or pops.
+// select is no longer special since its contents are parsed as body content: an end tag
+// of a formatting element around it closes it like any other phrasing element.
 constexpr TagTable kHtmlSpecial = tableOf({
     Tag::Address, Tag::Applet, Tag::Area, Tag::Article, Tag::Aside, Tag::Base, Tag::Basefont,
     Tag::Bgsound, Tag::Blockquote, Tag::Body, Tag::Br, Tag::Button, Tag::Caption, Tag::Center,
@@ -25,7 +27,7 @@ constexpr TagTable kHtmlSpecial = tableOf({
     Tag::Hgroup, Tag::Hr, Tag::Html, Tag::Iframe, Tag::Img, Tag::Input, Tag::Keygen, Tag::Li,
     Tag::Link, Tag::Listing, Tag::Main, Tag::Marquee, Tag::Menu, Tag::Meta, Tag::Nav,
     Tag::Noembed, Tag::Noframes, Tag::Noscript, Tag::Object, Tag::Ol, Tag::P, Tag::Param,
-    Tag::Plaintext, Tag::Pre, Tag::Script, Tag::Search, Tag::Section, Tag::Select, Tag::Source,
+    Tag::Plaintext, Tag::Pre, Tag::Script, Tag::Search, Tag::Section, Tag::Source,
     Tag::Style, Tag::Summary, Tag::Table, Tag::Tbody, Tag::Td, Tag::Template, Tag::Textarea,
     Tag::Tfoot, Tag::Th, Tag::Thead, Tag::Title, Tag::Tr, Tag::Track, Tag::Ul, Tag::Wbr,
     Tag::Xmp});
@@ -34,7 +36,7 @@ constexpr TagTable kHtmlDefaultBoundary = tableOf({Tag::Applet, Tag::Caption, Ta
                                                   Tag::Td, Tag::Th, Tag::Marquee, Tag::Object,
                                                   Tag::Template});
 
-constexpr TagTable kHtmlResetRelevant = tableOf({Tag::Select, Tag::Td, Tag::Th, Tag::Tr, Tag::Tbody,
+constexpr TagTable kHtmlResetRelevant = tableOf({Tag::Td, Tag::Th, Tag::Tr, Tag::Tbody,
                                                 Tag::Thead, Tag::Tfoot, Tag::Caption, Tag::Colgroup,
                                                 Tag::Table, Tag::Template, Tag::Head, Tag::Body,
                                                 Tag::Frameset, Tag::Html});
@@ -163,10 +165,16 @@ void OpenElements::push(Node* n) {
   stack_.push_back(n);
 }
 
-void OpenElements::pop() {
-  if (stack_.empty()) return;
+void OpenElements::popTop() {
   unrecord(stack_.back());
   stack_.pop_back();
+}
+
+void OpenElements::pop() {
+  if (stack_.empty()) return;
+  Node* top = stack_.back();
+  popTop();
+  if (optionWatcher_ && isHtml(top, Tag::Option)) optionWatcher_->optionPopped(top);
 }
 
 void OpenElements::popUntil(const Node* n) {
@@ -189,7 +197,7 @@ void OpenElements::popUntilTag(Tag t) {
 // lists stay ascending; the cost is that of moving the elements above, as for any vector.
 void OpenElements::removeAt(size_t i) {
   std::vector<Node*> above(stack_.begin() + static_cast<long>(i) + 1, stack_.end());
-  while (stack_.size() > i) pop();
+  while (stack_.size() > i) popTop();
   for (Node* n : above) push(n);
 }
 
@@ -200,7 +208,7 @@ void OpenElements::remove(const Node* n) {
 
 void OpenElements::insertAt(size_t i, Node* n) {
   std::vector<Node*> above(stack_.begin() + static_cast<long>(i), stack_.end());
-  while (stack_.size() > i) pop();
+  while (stack_.size() > i) popTop();
   push(n);
   for (Node* a : above) push(a);
 }
@@ -254,13 +262,6 @@ long OpenElements::boundary(Scope s) const {
       return std::max(b, topIndexOf(Tag::Button));
     case Scope::Table:
       return std::max({topIndexOf(Tag::Html), topIndexOf(Tag::Table), topIndexOf(Tag::Template)});
-    case Scope::Select:
-      // Everything but option and optgroup ends the select scope; such runs are short.
-      for (long i = static_cast<long>(stack_.size()) - 1; i >= 0; --i) {
-        const Node* n = stack_[static_cast<size_t>(i)];
-        if (!isHtml(n, Tag::Option) && !isHtml(n, Tag::Optgroup)) return i;
-      }
-      return kNone;
   }
   return b;
 }

@@ -18,7 +18,7 @@
 
 namespace platform::html {
 
-enum class Scope : uint8_t { Default, ListItem, Button, Table, Select };
+enum class Scope : uint8_t { Default, ListItem, Button, Table };
 
 // Groups of elements whose topmost stack position the tree builder asks for.
 enum class StackGroup : uint8_t {
@@ -41,6 +41,16 @@ bool isSpecial(const Node* n);
 bool isMathmlTextIntegrationPoint(const Node* n);
 bool isHtmlIntegrationPoint(const Node* n);
 
+// Told when an HTML option element is popped off the stack (a selectedcontent element
+// mirrors the selected option as it stood then).
+class OptionPopWatcher {
+ public:
+  virtual void optionPopped(Node* option) = 0;
+
+ protected:
+  ~OptionPopWatcher() = default;
+};
+
 class OpenElements {
  public:
   static constexpr long kNone = -1;
@@ -52,6 +62,8 @@ class OpenElements {
 
   void push(Node* n);
   void pop();
+  // From now on, popped option elements are reported to `w`.
+  void watchOptionPops(OptionPopWatcher* w) { optionWatcher_ = w; }
   // Pops elements until `n` has been popped (n must be on the stack).
   void popUntil(const Node* n);
   // Pops elements until an HTML element with the tag has been popped.
@@ -86,8 +98,11 @@ class OpenElements {
   long boundary(Scope s) const;
   void record(Node* n, uint32_t pos);
   void unrecord(Node* n);
+  // Removes the top element without reporting it (middle edits push it back).
+  void popTop();
 
   std::vector<Node*> stack_;
+  OptionPopWatcher* optionWatcher_ = nullptr;
   std::array<std::vector<uint32_t>, static_cast<size_t>(Tag::Count_)> byTag_;
   std::array<std::vector<uint32_t>, static_cast<size_t>(StackGroup::Count_)> byGroup_;
   // Names that are not interned, and foreign names (lower-cased), have position lists too,

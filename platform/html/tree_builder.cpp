@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/html/foreign_content.h"
 #include "platform/html/parser.h"
 #include "platform/html/tree_builder_util.h"
 
@@ -10,9 +11,40 @@ namespace platform::html {
 
 TreeBuilder::TreeBuilder(Arena& arena, Node* document) : arena_(arena), document_(document) {}
 
-void TreeBuilder::run(std::string_view utf8, bool inputKept) {
+void TreeBuilder::run(std::string_view utf8, bool inputKept) { tokenLoop(utf8, inputKept, Tokenizer::State::Data); }
+
+namespace {
+// The tokenizer state a fragment starts in: that of the context element's content.
+Tokenizer::State fragmentTokenizerState(const Node* context) {
+  if (context->ns != Namespace::HTML) return Tokenizer::State::Data;
+  switch (context->tag) {
+    case Tag::Title: case Tag::Textarea:
+      return Tokenizer::State::RCDATA;
+    case Tag::Style: case Tag::Xmp: case Tag::Iframe: case Tag::Noembed: case Tag::Noframes:
+    case Tag::Noscript:  // scripting is enabled
+      return Tokenizer::State::RAWTEXT;
+    case Tag::Script:
+      return Tokenizer::State::ScriptData;
+    case Tag::Plaintext:
+      return Tokenizer::State::PLAINTEXT;
+    default:
+      return Tokenizer::State::Data;
+  }
+}
+}  // namespace
+
+void TreeBuilder::runFragment(std::string_view utf8, Node* root, Node* context) {
+  context_ = context;
+  open_.push(root);
+  if (isHtml(context, Tag::Template)) templateModes_.push_back(InsertionMode::InTemplate);
+  resetInsertionMode();
+  tokenLoop(utf8, false, fragmentTokenizerState(context));
+}
+
+void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState) {
   Tokenizer tokenizer(utf8);
   tokenizer_ = &tokenizer;
+  if (firstState != Tokenizer::State::Data) tokenizer.setState(firstState);
   // A cleaned copy of the input becomes the arena's; the input itself only when the
   // caller says the arena keeps it.
   if (std::unique_ptr<std::string> copy = tokenizer.releaseText()) stable_ = arena_.keep(std::move(copy));
@@ -21,7 +53,7 @@ void TreeBuilder::run(std::string_view utf8, bool inputKept) {
   for (;;) {
     // CDATA sections are read inside SVG and MathML, but not at integration points, whose
     // content is HTML (as browsers do).
-    const Node* current = open_.top();
+    const Node* current = adjustedCurrent();
     tokenizer.setCdataAllowed(current && current->ns != Namespace::HTML && !isHtmlIntegrationPoint(current) &&
                               !isMathmlTextIntegrationPoint(current));
     tokenizer.next(raw);
@@ -72,7 +104,7 @@ void TreeBuilder::process(TreeToken& t) {
 // The tree construction dispatcher: foreign content rules apply inside SVG and MathML,
 // except at integration points.
 bool TreeBuilder::useForeignRules(const TreeToken& t) const {
-  const Node* n = open_.top();
+  const Node* n = adjustedCurrent();
   if (!n || n->ns == Namespace::HTML || t.type == TokenType::EndOfFile) return false;
   if (isMathmlTextIntegrationPoint(n)) {
     if (t.type == TokenType::Character) return false;
@@ -102,8 +134,6 @@ bool TreeBuilder::byMode(InsertionMode m, TreeToken& t) {
     case InsertionMode::InTableBody: return inTableBody(t);
     case InsertionMode::InRow: return inRow(t);
     case InsertionMode::InCell: return inCell(t);
-    case InsertionMode::InSelect: return inSelect(t);
-    case InsertionMode::InSelectInTable: return inSelectInTable(t);
     case InsertionMode::InTemplate: return inTemplate(t);
     case InsertionMode::AfterBody: return afterBody(t);
     case InsertionMode::InFrameset: return inFrameset(t);
@@ -338,18 +368,20 @@ void TreeBuilder::clearStackBackTo(std::initializer_list<Tag> tags) {
 
 void TreeBuilder::resetInsertionMode() {
   long pos = open_.topIndexOf(StackGroup::ResetRelevant);
-  if (pos == OpenElements::kNone) {
+  const Node* n = nullptr;
+  if (context_ && pos <= 0) {
+    // At the bottom of a fragment's stack the context element stands for the root.
+    n = context_;
+    pos = 0;
+  } else if (pos != OpenElements::kNone) {
+    n = open_.at(static_cast<size_t>(pos));
+  }
+  if (!n || n->ns != Namespace::HTML) {
     mode_ = InsertionMode::InBody;
     return;
   }
-  const Node* n = open_.at(static_cast<size_t>(pos));
+  // At the bottom of the stack (pos 0) td, th and head mean "in body".
   switch (n->tag) {
-    case Tag::Select: {
-      long table = open_.topIndexBelow(Tag::Table, pos);
-      long tmpl = open_.topIndexBelow(Tag::Template, pos);
-      mode_ = table != OpenElements::kNone && table > tmpl ? InsertionMode::InSelectInTable : InsertionMode::InSelect;
-      return;
-    }
     case Tag::Td: case Tag::Th:
       mode_ = pos == 0 ? InsertionMode::InBody : InsertionMode::InCell;
       return;
@@ -621,7 +653,8 @@ bool TreeBuilder::afterBody(TreeToken& t) {
       break;
     case TokenType::EndTag:
       if (t.tag == Tag::Html) {
-        mode_ = InsertionMode::AfterAfterBody;
+        // A fragment has no "after after body": its comments stay in its root.
+        if (!context_) mode_ = InsertionMode::AfterAfterBody;
         return false;
       }
       break;
@@ -735,6 +768,30 @@ Node* parseDocumentInto(std::string_view utf8, Arena& arena) {
   TreeBuilder builder(arena, doc);
   builder.run(utf8);
   return doc;
+}
+
+namespace {
+// A fragment's context element, named as an element of its namespace is: SVG names in
+// their mixed-case form ("foreignObject"), others in lower case.
+Node* createContextElement(Arena& arena, std::string_view name, Namespace ns) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return createElement(arena, ns == Namespace::SVG ? adjustSvgTagName(lower) : std::string_view(lower), ns);
+}
+}  // namespace
+
+Fragment parseFragment(std::string_view utf8, std::string_view contextName, Namespace contextNs) {
+  Fragment f;
+  f.arena = std::make_shared<Arena>();
+  Arena& arena = *f.arena;
+  Node* document = createDocument(arena);
+  f.root = createElement(arena, Tag::Html);
+  appendChild(document, f.root);
+  Node* context = createContextElement(arena, contextName, contextNs);
+  TreeBuilder builder(arena, document);
+  builder.runFragment(utf8, f.root, context);
+  return f;
 }
 
 Document parseDocument(std::string_view utf8) {

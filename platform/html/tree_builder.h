@@ -2,12 +2,13 @@
 //
 // Split over a few files: tree_builder.cpp (token loop, insertion, the document-level
 // insertion modes), tree_builder_body.cpp ("in body" and the adoption agency),
-// tree_builder_table.cpp (tables, select, template) and foreign_content.cpp (SVG, MathML).
+// tree_builder_table.cpp (tables, template) and foreign_content.cpp (SVG, MathML).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/html/dom.h"
@@ -32,8 +33,6 @@ enum class InsertionMode : uint8_t {
   InTableBody,
   InRow,
   InCell,
-  InSelect,
-  InSelectInTable,
   InTemplate,
   AfterBody,
   InFrameset,
@@ -73,15 +72,22 @@ struct InsertLocation {
 // Quirks detection from a doctype token.
 DocumentMode documentModeFor(const Token& doctype);
 
-class TreeBuilder {
+class TreeBuilder : private OptionPopWatcher {
  public:
   TreeBuilder(Arena& arena, Node* document);
   // `inputKept`: the arena keeps `utf8` alive, so nodes may point into it.
   void run(std::string_view utf8, bool inputKept = false);
+  // The fragment parsing algorithm: `root` (an html element the document holds) receives
+  // the nodes parsed as the contents of `context`, an element outside the tree.
+  void runFragment(std::string_view utf8, Node* root, Node* context);
 
  private:
   // Rules return true when the (possibly shortened or renamed) token must be reprocessed.
+  void tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState);
   void process(TreeToken& t);
+  // The current node, or the context element while a fragment's root is alone on the
+  // stack: the node whose namespace decides between HTML and foreign rules.
+  const Node* adjustedCurrent() const { return context_ && open_.size() == 1 ? context_ : open_.top(); }
   bool useForeignRules(const TreeToken& t) const;
   bool byMode(InsertionMode m, TreeToken& t);
 
@@ -101,8 +107,6 @@ class TreeBuilder {
   bool inTableBody(TreeToken& t);
   bool inRow(TreeToken& t);
   bool inCell(TreeToken& t);
-  bool inSelect(TreeToken& t);
-  bool inSelectInTable(TreeToken& t);
   bool inTemplate(TreeToken& t);
   bool afterBody(TreeToken& t);
   bool inFrameset(TreeToken& t);
@@ -119,6 +123,18 @@ class TreeBuilder {
   void closePIfInButtonScope();
   void closeCell();
   void addMissingAttributes(Node* target, const Token& raw);
+
+  // ---- select (tree_builder_select.cpp) ----
+  bool inFragmentOfSelect() const;
+  void startSelect(const TreeToken& t);
+  void endSelect();
+  bool closeSelectForInput();  // false: the input is ignored
+  void startOptionOrOptgroup(const TreeToken& t);
+  void closeOptionsBeforeHr();
+  void startSelectedcontent(const TreeToken& t);
+  void noteOption(Node* option);
+  void optionPopped(Node* option) override;
+  void mirrorInto(Node* selectedcontent, const Node* option);
 
   // ---- tree building ----
   InsertLocation appropriatePlace(Node* overrideTarget = nullptr);
@@ -152,6 +168,7 @@ class TreeBuilder {
   InsertionMode mode_ = InsertionMode::Initial;
   InsertionMode originalMode_ = InsertionMode::Initial;
   DocumentMode documentMode_ = DocumentMode::NoQuirks;
+  Node* context_ = nullptr;  // the fragment's context element; null for a document
   Node* head_ = nullptr;
   Node* form_ = nullptr;
   bool framesetOk_ = true;
@@ -189,6 +206,15 @@ class TreeBuilder {
 
   // "in table text": the pending table character tokens.
   std::string tableText_;
+
+  // Per select element with options or a selectedcontent element: the first
+  // selectedcontent, and the option selected so far (the last with a "selected"
+  // attribute, else the first one that is not disabled).
+  struct SelectState {
+    Node* selectedcontent = nullptr;
+    Node* selected = nullptr;
+  };
+  std::unordered_map<const Node*, SelectState> selects_;
 };
 
 }  // namespace platform::html

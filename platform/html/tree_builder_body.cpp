@@ -196,6 +196,7 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       framesetOk_ = false;
       return false;
     case Tag::Input: {
+      if (!closeSelectForInput()) return false;
       reconstructFormatting();
       insertElement(t);
       open_.pop();
@@ -211,6 +212,7 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       return false;
     case Tag::Hr:
       closePIfInButtonScope();
+      closeOptionsBeforeHr();
       insertElement(t);
       open_.pop();
       framesetOk_ = false;
@@ -241,22 +243,10 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       genericRawText(t, Tokenizer::State::RAWTEXT);
       return false;
     case Tag::Select:
-      reconstructFormatting();
-      insertElement(t);
-      framesetOk_ = false;
-      switch (mode_) {
-        case InsertionMode::InTable: case InsertionMode::InCaption: case InsertionMode::InTableBody:
-        case InsertionMode::InRow: case InsertionMode::InCell:
-          mode_ = InsertionMode::InSelectInTable;
-          break;
-        default:
-          mode_ = InsertionMode::InSelect;
-      }
+      startSelect(t);
       return false;
     case Tag::Optgroup: case Tag::Option:
-      if (currentIs(Tag::Option)) open_.pop();
-      reconstructFormatting();
-      insertElement(t);
+      startOptionOrOptgroup(t);
       return false;
     case Tag::Rb: case Tag::Rtc:
       if (open_.hasInScope(Tag::Ruby, Scope::Default)) generateImpliedEndTags();
@@ -277,6 +267,10 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
     case Tag::Tbody: case Tag::Td: case Tag::Tfoot: case Tag::Th: case Tag::Thead: case Tag::Tr:
       return false;
     default:
+      if (t.tag == Tag::Other && t.name == "selectedcontent") {
+        startSelectedcontent(t);
+        return false;
+      }
       reconstructFormatting();
       insertElement(t);
       return false;
@@ -285,6 +279,9 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
 
 bool TreeBuilder::inBodyEndTag(TreeToken& t) {
   switch (t.tag) {
+    case Tag::Select:
+      endSelect();
+      return false;
     case Tag::Template:
       return inHead(t);
     case Tag::Body:

@@ -1,4 +1,4 @@
-// Insertion modes for tables, select and template contents.
+// Insertion modes for tables and template contents.
 #include "platform/html/tree_builder.h"
 #include "platform/html/tree_builder_util.h"
 
@@ -289,93 +289,6 @@ bool TreeBuilder::inCell(TreeToken& t) {
     return true;
   }
   return inBody(t);
-}
-
-bool TreeBuilder::inSelect(TreeToken& t) {
-  switch (t.type) {
-    case TokenType::Character:
-      for (size_t start = 0; start < t.text.size();) {
-        size_t end = t.text.find('\0', start);
-        if (end == std::string_view::npos) end = t.text.size();
-        insertText(t.text.substr(start, end - start));
-        start = end + 1;
-      }
-      return false;
-    case TokenType::Comment:
-      insertComment(t.text);
-      return false;
-    case TokenType::Doctype:
-      return false;
-    case TokenType::StartTag:
-      switch (t.tag) {
-        case Tag::Html:
-          return inBody(t);
-        case Tag::Option:
-          if (currentIs(Tag::Option)) open_.pop();
-          insertElement(t);
-          return false;
-        case Tag::Optgroup:
-        case Tag::Hr:
-          if (currentIs(Tag::Option)) open_.pop();
-          if (currentIs(Tag::Optgroup)) open_.pop();
-          insertElement(t);
-          if (t.tag == Tag::Hr) open_.pop();
-          return false;
-        case Tag::Select:
-          if (!open_.hasInScope(Tag::Select, Scope::Select)) return false;
-          open_.popUntilTag(Tag::Select);
-          resetInsertionMode();
-          return false;
-        case Tag::Input: case Tag::Keygen: case Tag::Textarea:
-          if (!open_.hasInScope(Tag::Select, Scope::Select)) return false;
-          open_.popUntilTag(Tag::Select);
-          resetInsertionMode();
-          return true;
-        case Tag::Script: case Tag::Template:
-          return inHead(t);
-        default:
-          return false;
-      }
-    case TokenType::EndTag:
-      switch (t.tag) {
-        case Tag::Optgroup:
-          if (currentIs(Tag::Option) && open_.size() > 1 && isHtml(open_.at(open_.size() - 2), Tag::Optgroup))
-            open_.pop();
-          if (currentIs(Tag::Optgroup)) open_.pop();
-          return false;
-        case Tag::Option:
-          if (currentIs(Tag::Option)) open_.pop();
-          return false;
-        case Tag::Select:
-          if (!open_.hasInScope(Tag::Select, Scope::Select)) return false;
-          open_.popUntilTag(Tag::Select);
-          resetInsertionMode();
-          return false;
-        case Tag::Template:
-          return inHead(t);
-        default:
-          return false;
-      }
-    case TokenType::EndOfFile:
-      return inBody(t);
-  }
-  return false;
-}
-
-bool TreeBuilder::inSelectInTable(TreeToken& t) {
-  bool tableTag = t.in({Tag::Caption, Tag::Table, Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Tr, Tag::Td, Tag::Th});
-  if (tableTag && t.type == TokenType::StartTag) {
-    open_.popUntilTag(Tag::Select);
-    resetInsertionMode();
-    return true;
-  }
-  if (tableTag && t.type == TokenType::EndTag) {
-    if (!open_.hasInScope(t.tag, Scope::Table)) return false;
-    open_.popUntilTag(Tag::Select);
-    resetInsertionMode();
-    return true;
-  }
-  return inSelect(t);
 }
 
 bool TreeBuilder::inTemplate(TreeToken& t) {

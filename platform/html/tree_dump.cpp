@@ -77,31 +77,31 @@ void dumpNode(const Node* n, size_t depth, std::string& out) {
   }
 }
 
-size_t childDepth(const Node* n, size_t depth) {
-  if (n->isDocument()) return 0;
-  return depth + 1 + (hasContentLine(n) ? 1 : 0);
-}
+size_t childDepth(const Node* n, size_t depth) { return depth + 1 + (hasContentLine(n) ? 1 : 0); }
 
 }  // namespace
 
-std::string dumpTree(const Node* document) {
+std::string dumpTree(const Node* document) { return dumpChildren(document); }
+
+std::string dumpChildren(const Node* parent) {
   std::string out;
-  if (!document) return out;
-  // Iterative pre-order walk; the depth is adjusted on the way down and up.
-  const Node* n = document;
+  if (!parent) return out;
+  // Iterative pre-order walk; the depth is adjusted on the way down and up. The parent
+  // itself is not shown, so its children stand at depth 0.
+  const Node* n = parent;
   size_t depth = 0;
   while (true) {
-    if (n != document) dumpNode(n, depth, out);
+    if (n != parent) dumpNode(n, depth, out);
     if (n->firstChild) {
-      depth = childDepth(n, depth);
+      depth = n == parent ? 0 : childDepth(n, depth);
       n = n->firstChild;
       continue;
     }
-    while (n != document && !n->nextSibling) {
+    while (n != parent && !n->nextSibling) {
       n = n->parent;
-      if (n != document) depth -= 1 + (hasContentLine(n) ? 1 : 0);
+      if (n != parent) depth -= 1 + (hasContentLine(n) ? 1 : 0);
     }
-    if (n == document) break;
+    if (n == parent) break;
     n = n->nextSibling;
   }
   return out;

@@ -10,5 +10,7 @@
 namespace platform::html {
 
 std::string dumpTree(const Node* document);
+// The same for the children of any node (a fragment's root): they stand at the first level.
+std::string dumpChildren(const Node* parent);
 
 }  // namespace platform::html

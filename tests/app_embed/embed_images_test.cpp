@@ -231,6 +231,37 @@ TEST_F(EmbedImages, TotalBudgetCountsEveryOccurrenceAndIsInclusive) {
   EXPECT_EQ(imgs[4].src.rfind("http://", 0), 0u);
 }
 
+TEST_F(EmbedImages, ImagesThatCanNoLongerFitAreNotDownloaded) {
+  // Three 3930000-byte PNGs make data URIs of 22 + 5240000 bytes; the room left then takes
+  // exactly one image of `last` bytes. Between them, a declared 5 MiB image is refused at
+  // its headers and an undeclared one as soon as it outgrows the room; once the total is
+  // full, the next image is not requested at all.
+  const int64_t room = app::kEmbeddedTotal - 3 * (22 + 5240000);
+  const int64_t last = (room - 22) / 4 * 3;
+  std::string html;
+  for (const char* name : {"/a1", "/a2", "/a3"}) html += "<img src=\"" + at(*server_, std::string(name) + "?ctype=image/png&size=3930000") + "\">";
+  html += "<img src=\"" + at(*server_, "/declared?ctype=image/png&size=5242880") + "\">";
+  html += "<img src=\"" + at(*server_, "/undeclared?ctype=image/png&size=5242880&chunked=1") + "\">";
+  html += "<img src=\"" + at(*server_, "/a4?ctype=image/png&size=" + std::to_string(last)) + "\">";
+  html += "<img src=\"" + at(*server_, "/late?ctype=image/png&size=1") + "\">";
+  auto out = embed(html);
+  ASSERT_TRUE(out.ok());
+  auto imgs = images(*out);
+  ASSERT_EQ(imgs.size(), 7u);
+  int64_t total = 0;
+  for (size_t i : {0u, 1u, 2u, 5u}) {
+    EXPECT_EQ(imgs[i].src.rfind("data:image/png;base64,", 0), 0u) << i;
+    total += static_cast<int64_t>(imgs[i].src.size());
+  }
+  EXPECT_EQ(total, app::kEmbeddedTotal);
+  for (size_t i : {3u, 4u, 6u}) EXPECT_EQ(imgs[i].src.rfind("http://", 0), 0u) << i;
+
+  EXPECT_LE(counting_->bodyBytes, 3 * 3930000 + 2 * last + 65536);
+  auto requests = server_->requests();
+  EXPECT_EQ(requests.size(), 6u);
+  for (const auto& r : requests) EXPECT_EQ(r.find("/late"), std::string::npos) << r;
+}
+
 TEST_F(EmbedImages, ConfiguredHeadersStayWithThePageOrigin) {
   cfg_.Headers = {{"Authorization", "Bearer secret"}, {"X-Secret", "s"}, {"accept-language", "fr"},
                   {"Cookie", "session=abc"}};

@@ -138,8 +138,20 @@ TEST(RedirectHops, MethodCredentialsAndReferer) {
 
   EXPECT_EQ(app::refererForURL(u("https://a.example/x"), u("http://b.example/"), "explicit"), "");
   EXPECT_EQ(app::refererForURL(u("http://a.example/x"), u("https://b.example/"), "explicit"), "explicit");
-  EXPECT_EQ(app::refererForURL(u("http://user:pw@a.example/x?q#f"), u("http://b.example/"), ""),
-            "http://a.example/x?q");
+
+  // strict-origin-when-cross-origin: another origin learns only where the request came from.
+  struct {
+    const char *from, *to, *referer;
+  } cases[] = {
+      {"http://user:pw@a.example/x?q#f", "http://a.example/y", "http://a.example/x?q"},
+      {"http://user:pw@a.example/x?token=1#f", "http://b.example/", "http://a.example/"},
+      {"https://a.example:443/login?token=1", "https://b.example/", "https://a.example/"},
+      {"http://a.example:8080/x?q", "http://b.example/", "http://a.example:8080/"},
+      {"http://a.example:8080/x?q", "http://a.example:8081/x", "http://a.example:8080/"},
+      {"http://a.example/x?q", "https://a.example/x", "http://a.example/"},
+      {"https://a.example/x?q", "http://a.example/x", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::refererForURL(u(c.from), u(c.to), ""), c.referer) << c.from << " -> " << c.to;
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(PageFetch, RedirectHopsAndTheirErrors) {
   EXPECT_EQ(moved.finalURL, other_->url("/b?body=there"));
   auto hop = request(*other_, 0);
   EXPECT_EQ(hop["method"], "GET");
-  EXPECT_EQ(header(hop, "Referer"), origin_->url("/a?status=303&location=" + q(other_->url("/b?body=there"))));
+  // Another origin is told only the page's origin, never its path and query.
+  EXPECT_EQ(header(hop, "Referer"), origin_->url("/"));
 
   // Only http and https targets are followed; a password in the target is masked.
   auto ftp = fetchWith(origin_->url("/f?status=301&location=" + q("ftp://user:hunter2@files.example/x")));
@@ -235,6 +236,49 @@ TEST_F(PageFetch, BrokenBodiesAndRefusedHeaders) {
   origin_->clearLog();
   auto refused = fetchWith(origin_->url("/h"), cfg);
   EXPECT_EQ(refused.error, "fetching page: Get \"" + origin_->url("/h") + "\": invalid header field value for \"X-Split\"");
+  EXPECT_TRUE(origin_->requests().empty());
+}
+
+TEST_F(PageFetch, ContentLengthMustBeOneValue) {
+  // The server adds its own Content-Length (the true one, 2026) after the extra header.
+  struct {
+    const char* extra;
+    bool ok;
+  } cases[] = {
+      {"Content-Length:1200", false},     // shorter: would cut the page
+      {"Content-Length:3000", false},     // longer: would wait for bytes never sent
+      {"Content-Length:2026, 1200", false},
+      {"Content-Length:2026", true},      // the same value twice
+      {"Content-Length:2026, 2026", true},  // a list of the same value
+  };
+  for (const auto& c : cases) {
+    std::string url = origin_->url("/cl?size=2026&header=" + q(c.extra));
+    auto r = fetchWith(url);
+    if (c.ok) {
+      EXPECT_TRUE(r.ok) << c.extra << ": " << r.error;
+      EXPECT_EQ(r.body.size(), 2026u) << c.extra;
+    } else {
+      EXPECT_EQ(r.error, "fetching page: Get \"" + url + "\": malformed HTTP response: conflicting Content-Length values")
+          << c.extra;
+    }
+  }
+}
+
+TEST_F(PageFetch, HeaderSizeCapsAreNamed) {
+  // A response header line over curl's cap, and a request whose headers (here 100 000
+  // configured cookies) are too large to send, each say which size was exceeded.
+  std::string big = origin_->url("/big?bigheader=10000000");
+  EXPECT_EQ(fetchWith(big).error, "fetching page: Get \"" + big + "\": response header line exceeds 102400 bytes");
+  auto justUnder = fetchWith(origin_->url("/big?bigheader=100000&body=fine"));
+  EXPECT_TRUE(justUnder.ok) << justUnder.error;
+
+  app::InputConfig cfg;
+  std::string cookies;
+  for (int i = 0; i < 100000; ++i) cookies += "c" + std::to_string(i) + "=v; ";
+  cfg.Headers = {{"Cookie", cookies}};
+  origin_->clearLog();
+  std::string page = origin_->url("/p");
+  EXPECT_EQ(fetchWith(page, cfg).error, "fetching page: Get \"" + page + "\": request headers exceed 524288 bytes");
   EXPECT_TRUE(origin_->requests().empty());
 }
 

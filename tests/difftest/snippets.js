@@ -66,6 +66,10 @@ const SNIPPETS = {
   'doctype-variants': '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"><p>',
   'doctype-bogus': '<!doctypehtml SYSTEM x><p>',
   'deep-nesting': '<div>'.repeat(5000) + 'x',
+  // Where parse5 8.1.1 is behind the HTML Standard (listed in parse5_diff.test.sh).
+  'search-is-special': '<ul><li>a<search>b<li>c</search></ul>',
+  'select-body-content': '<select><div>a</div><button>b</button><svg><rect/></svg><b>c</b><option>d</select>',
+  'select-selectedcontent': '<select><button><selectedcontent></selectedcontent></button><option>x<option selected>y</select>',
 };
 
 function main() {

@@ -208,4 +208,42 @@ TEST_F(Hostile, ConfigurationNested100000Deep) {
   }
 }
 
+TEST_F(Hostile, ManyLargeImagesWithEmbedding) {
+  // 120 distinct 5 MiB images, half of them without a declared length: at most 20 MiB of
+  // them can be embedded, and the run's memory must not grow with the ones that do not fit.
+  const int count = qae_test::sanitizedBuild() ? 30 : 120;
+  std::string imgs;
+  for (int i = 0; i < count; ++i)
+    imgs += "<img src=\"" + server_->url("/i" + std::to_string(i) + "?ctype=image/png&size=5242880" +
+                                           (i % 2 ? "&chunked=1" : "")) + "\">";
+  std::string page = "<html><body><article>" + kProse + "<p>" + imgs + "</p>" + kProse + "</article>";
+  auto r = runProgram({"-b", "https://news.example/story"}, R"({"html": )" + qae_test::jsonString(page) + "}");
+  expectOutcome("-b with 120 distinct 5 MiB images", r, clean());
+  // The address sanitizer's quarantine holds freed buffers back, so its peak says nothing here.
+  if (!qae_test::sanitizedBuild()) EXPECT_LT(r.peakKiB, 160 * 1024);
+  // Two of them fit in the 20 MiB; the rest keep their address.
+  size_t embedded = 0;
+  for (size_t at = 0; (at = r.out.find("src=\"data:image/png;base64,", at)) != std::string::npos; ++at) ++embedded;
+  EXPECT_EQ(embedded, 2u);
+}
+
+TEST_F(Hostile, ManyConfiguredHeaders) {
+  // Building the client and applying the headers is linear in their number: 200 000
+  // headers (about 5 MiB of configuration) end well within the run deadline.
+  const int count = qae_test::sanitizedBuild() ? 50000 : 200000;
+  std::string headers;
+  for (int i = 0; i < count; ++i) headers += (i ? "," : "") + std::string("\"X-H") + std::to_string(i) + "\": \"v\"";
+  std::string page = "<html><body><article>" + kProse + kProse + "</article>";
+  auto r = runProgram({"https://news.example/story"},
+                      "{\"headers\": {" + headers + "}, \"html\": " + qae_test::jsonString(page) + "}");
+  expectOutcome("200 000 configured headers, page supplied", r, clean());
+  EXPECT_LT(r.seconds, 25);
+
+  // Fetched, the page request is refused before anything is sent.
+  std::string url = server_->url("/page?body=" + quoted(kProse));
+  r = runProgram({url}, "{\"headers\": {" + headers + "}}");
+  expectOutcome("200 000 configured headers, page fetched", r,
+                failsWith("fetching page: Get \"" + url + "\": request headers exceed 524288 bytes"));
+}
+
 }  // namespace

@@ -80,6 +80,20 @@ TEST(HostilePages, DeepNesting) {
   runCases({{"1 000 000 nested div, plain text", page(repeat("<div>", n) + kProse), clean(), "breakwater"}}, {"-t"});
 }
 
+// A selectedcontent element copies the selected option each time that option closes:
+// many selected options, and options nested deep inside one select, stay linear.
+TEST(HostilePages, SelectsWithSelectedcontent) {
+  const std::string open = "<select><button><selectedcontent></selectedcontent></button>";
+  const size_t n = scaled(100000);
+  runCases({
+      {"100 000 selected options", page(open + repeat("<option selected>choice <b>bold</b> ", n) + "</select>" + kProse),
+       clean(), "breakwater"},
+      {"100 000 options nested through div", page(open + repeat("<option><div>x", n) + "</select>" + kProse), clean(),
+       "breakwater"},
+      {"20 000 selects", page(repeat(open + "<option>o</option></select>", n / 5) + kProse), clean(), "breakwater"},
+  });
+}
+
 TEST(HostilePages, EnormousAttributes) {
   std::string many = "<div";
   for (size_t i = 0; i < scaled(200000); ++i) many += " a" + std::to_string(i) + "=v";

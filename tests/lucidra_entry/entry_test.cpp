@@ -78,6 +78,32 @@ TEST(ParseDecoding, LegacyAndUnicodeCharsetsDecode) {
   }
 }
 
+// Well-formed UTF-8 with even one multi-byte sequence is UTF-8, however short the page
+// (the statistics alone rated one or two sequences below a single-byte charset); bytes
+// that are no valid UTF-8, and UTF-16 with its mark, are still detected.
+TEST(ParseDecoding, ShortUtf8PagesAreUtf8AndOtherBytesAreDetected) {
+  const std::string cafe = "Caf\xC3\xA9 cr\xC3\xA8me is a simple drink that many people in the town enjoy "
+                           "every morning before work starts.";
+  const std::string oneWord = "The old caf\xC3\xA9 on the corner of the market square stayed open all winter long, "
+                              "and the people of the town came every morning for coffee and bread before work.";
+  const std::string harbour = "The harbour was rebuilt this spring, and the fishing boats have come back to the quay "
+                              "where they used to moor before the storm.";
+  const std::string latin = "Caf\xC3\xA9 cr\xC3\xA8me, na\xC3\xAFve g\xC3\xA2teau and a d\xC3\xA9j\xC3\xA0 vu "
+                            "at the \xC3\xA9picerie, before the r\xC3\xA9sum\xC3\xA9 was due.";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string text;
+  } cases[] = {
+      {"the short page", "<html><body><article><p>" + cafe + "</p></article></body></html>", cafe},
+      {"one accented word", "<html><body><article><p>" + oneWord + "</p><p>" + harbour + "</p></article></body></html>",
+       oneWord},
+      {"windows-1252", encodeAs("windows-1252", pageWith(latin)), latin},
+      {"UTF-16LE with its mark", "\xFF\xFE" + encodeAs("UTF-16LE", pageWith(cafe)), cafe},
+  };
+  for (const Case& c : cases) EXPECT_NE(articleText(c.input).find(c.text), std::string::npos) << c.name;
+}
+
 TEST(ParseDecoding, TheBytesDecideNotTheMetaElement) {
   std::string page = pageWith(kRussian, "<meta charset=\"windows-1252\"><meta http-equiv=\"Content-Type\" "
                                         "content=\"text/html; charset=iso-8859-1\">");

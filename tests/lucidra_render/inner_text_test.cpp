@@ -58,6 +58,18 @@ const Case kCases[] = {
     {"br after block not doubled", "<div>a</div><br>b", "a\nb"},
     {"empty block at start adds nothing", "<div><p></p>x</div>", "x"},
 
+    // The line break a block owes goes only to a word after it inside the same parent.
+    {"block ends a cell before the next cell", "<table><tr><td><p>A</p></td><td>B</td></tr></table>", "A\tB"},
+    {"nested blocks end a cell", "<table><tr><td><div><p>A</p></div></td><th>B</th></tr></table>", "A\tB"},
+    {"block ends a cell before the next row", "<table><tr><td><p>A</p></td></tr><tr><td>B</td></tr></table>",
+     "A\nB"},
+    {"block ends the last cell, text after the table", "<div><table><tr><td><p>A</p></td></tr></table>B</div>",
+     "A\nB"},
+    {"block ends a list item", "<ul><li><p>A</p></li><li>B</li></ul>", "A\nB"},
+    {"block ends the last list item", "<div><ol><li><div>A</div></li></ol>B</div>", "A\nB"},
+    {"text after a blockquote's last paragraph", "<blockquote><p>A</p>B</blockquote>", "A\nB"},
+    {"a link around a block passes the break on", "<div><a href=x><div>A</div></a>B</div>", "A\nB"},
+
     // Tables.
     {"cells without white space get tabs", "<table><tr><td>a</td><td>b</td></tr><tr><th>c</th><td>d</td></tr></table>",
      "a\tb\nc\td"},

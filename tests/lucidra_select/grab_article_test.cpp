@@ -149,5 +149,43 @@ TEST(GrabArticle, SiblingRules) {
   EXPECT_EQ(r->attr("xpath"), "html[1]/body[1]/x-a[1]/x-a[1]");
 }
 
+// ParseAndMutate lets the first pass work on the document itself and builds the later
+// passes' copies from an image of it. Whatever the pass that wins, the result and every
+// attempt must be the ones that passes on copies give; foreign content (which a copy turns
+// into HTML elements) and unknown elements included.
+TEST(GrabArticle, FirstPassOnTheDocumentGivesWhatCopiesGive) {
+  // A copy's style element is an HTML one, whose text is written raw: "a&b", not "a&amp;b".
+  const std::string svg =
+      "<svg viewBox='0 0 9 9'><style>a&amp;b</style><foreignObject><p>Drawn words here.</p></foreignObject></svg>";
+  const struct {
+    const char* name;
+    std::string html;
+    size_t attempts;
+  } cases[] = {
+      {"first pass long enough", "<html><body><x-a id=a><p>" + prose(600, 6) + svg + "</p></x-a></body></html>", 0},
+      {"four short passes, pass 2 wins",
+       "<html><body><div class=sidebar><p>Some words here.</p></div>" + svg +
+           "<p>Main text that is short.</p></body></html>", 4},
+      {"pass 2 long enough",
+       "<html><body><div class=sidebar><p>" + prose(600, 6) + "</p></div><math><mi>x</mi></math></body></html>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page onCopies(c.html), onDocument(c.html);
+    onDocument.parser.firstPassOnDocument = true;
+    Node* expected = onCopies.parser.grabArticle();
+    Node* got = onDocument.parser.grabArticle();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(outer(got), outer(expected));
+    ASSERT_EQ(onDocument.parser.attempts.size(), c.attempts);
+    ASSERT_EQ(onCopies.parser.attempts.size(), c.attempts);
+    for (size_t i = 0; i < c.attempts; ++i)
+      EXPECT_EQ(onDocument.parser.attempts[i].textLength, onCopies.parser.attempts[i].textLength);
+    // The first pass took no copy: it ran in the document's own arena.
+    if (c.attempts == 0) EXPECT_EQ(got->arena, onDocument.doc.arena.get());
+    else EXPECT_NE(got->arena, onDocument.doc.arena.get());
+  }
+}
+
 }  // namespace
 }  // namespace lucidra::testing

@@ -2,6 +2,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/ucsdet.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -131,12 +132,18 @@ TEST(CharsetDetection, PicksTheLikelyCharset) {
   EXPECT_EQ(detectCharset(utf16).value(), "UTF-16LE");
 }
 
-// detectCharset answers valid UTF-8 with more than three multi-byte sequences itself; the
-// answer must be the one ICU's detector gives. Random texts of Latin, kana, CJK, Hangul,
-// Cyrillic, other BMP and astral characters, with and without markup, at the edge of the
-// rule (three and four sequences) and beyond, plus texts with a stray byte.
-TEST(CharsetDetection, ValidUtf8ShortcutAgreesWithTheDetector) {
+bool isASCII(std::string_view t) {
+  return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// detectCharset answers valid UTF-8 with a multi-byte sequence itself ("UTF-8"), and
+// otherwise gives ICU's answer. Random texts of Latin, kana, CJK, Hangul, Cyrillic, other
+// BMP and astral characters, with and without markup, from one sequence on, plus texts
+// with a stray byte. Short texts with few sequences are where ICU rates a single-byte
+// charset higher: the rule must have decided some of them.
+TEST(CharsetDetection, ValidUtf8IsUtf8OtherwiseTheDetectorDecides) {
   std::mt19937 rng(2026);
+  int mended = 0;
   const char32_t ranges[][2] = {{0x80, 0x7FF},   {0x3040, 0x30FF}, {0x4E00, 0x9FFF},   {0xAC00, 0xD7A3},
                                 {0x400, 0x4FF},  {0x800, 0xD7FF},  {0x10000, 0x10FFFF}, {0xA0, 0xFF}};
   int checked = 0;
@@ -157,13 +164,20 @@ TEST(CharsetDetection, ValidUtf8ShortcutAgreesWithTheDetector) {
     if (iter % 10 == 0) s.insert(rng() % (s.size() + 1), 1, static_cast<char>(0x80 + rng() % 0x80));
     auto fast = detectCharset(s);
     auto full = detectCharsetStatistically(s);
+    if (isValidUTF8(s) && !isASCII(s)) {
+      ASSERT_TRUE(fast.ok()) << s;
+      ASSERT_EQ(fast.value(), "UTF-8") << s;
+      if (!full.ok() || full.value() != "UTF-8") ++mended;
+      continue;
+    }
     ASSERT_EQ(fast.ok(), full.ok()) << s;
     if (fast.ok()) {
       ASSERT_EQ(fast.value(), full.value()) << s;
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 4000);
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(mended, 0);
 }
 
 // Every recogniser's confidence in ICU's detector, by charset name, leaving out the
@@ -189,8 +203,9 @@ std::map<std::string, int> confidences(std::string_view bytes, int* mbcs) {
   return out;
 }
 
-// With at most three multi-byte sequences ICU must still decide, and detectCharset asks it
-// about a shorter input (the prefix ICU's markup filter reads, then the later sequences).
+// For plain ASCII ICU must still decide, and detectCharset asks it about a shorter input
+// (the prefix ICU's markup filter reads, then the later sequences). The shorter input is
+// checked with zero to three sequences, what it was built for.
 // Random pages longer than that prefix: markup dense, sparse (the filter's fallback to the
 // raw bytes) or with stray '<'; words of several languages, so that single-byte charsets
 // outrate UTF-8 now and then; zero to three sequences anywhere, a byte-order mark at times.
@@ -238,14 +253,13 @@ TEST(CharsetDetection, ShorterInputForFewSequencesAgreesWithTheDetector) {
     }
     auto fast = detectCharset(s);
     auto full = detectCharsetStatistically(s);
-    ASSERT_EQ(fast.ok(), full.ok()) << s;
-    if (fast.ok()) {
-      ASSERT_EQ(fast.value(), full.value()) << s;
-      ++answers[fast.value()];
-    }
+    ASSERT_TRUE(full.ok()) << s;
+    ++answers[full.value()];
+    ASSERT_TRUE(fast.ok()) << s;
+    ASSERT_EQ(fast.value(), isASCII(s) ? full.value() : "UTF-8") << s;
   }
   EXPECT_GT(reducedCount, 100);
-  // Both kinds of answer occurred: the cases reach the decision, not only one side of it.
+  // Both kinds of answer occurred in ICU: the cases reach its decision, not only one side.
   EXPECT_GT(answers["UTF-8"], 0);
   EXPECT_GT(150 - answers["UTF-8"], 0);
 }

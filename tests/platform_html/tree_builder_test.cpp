@@ -112,6 +112,19 @@ const Case kCases[] = {
     {"SelectInTableClosedByCell", "<table><tr><td><select><option>a<td>b",
      inBody("|     <table>\n|       <tbody>\n|         <tr>\n|           <td>\n|             <select>\n"
             "|               <option>\n|                 \"a\"\n|           <td>\n|             \"b\"\n")},
+    // selectedcontent mirrors the selected option: the first one not disabled, or the
+    // last with a "selected" attribute; not in a multiple select; never into itself.
+    {"SelectedcontentSkipsADisabledOption",
+     "<select><button><selectedcontent></selectedcontent></button><option disabled>a<option>b</select>",
+     inBody("|     <select>\n|       <button>\n|         <selectedcontent>\n|           \"b\"\n"
+            "|       <option>\n|         disabled=\"\"\n|         \"a\"\n|       <option>\n|         \"b\"\n")},
+    {"SelectedcontentNotInAMultipleSelect",
+     "<select multiple><button><selectedcontent></selectedcontent></button><option>a</select>",
+     inBody("|     <select>\n|       multiple=\"\"\n|       <button>\n|         <selectedcontent>\n"
+            "|       <option>\n|         \"a\"\n")},
+    {"SelectedcontentInsideItsOwnOption", "<select><option>a<selectedcontent></selectedcontent>b</select>",
+     inBody("|     <select>\n|       <option>\n|         \"a\"\n|         <selectedcontent>\n"
+            "|           \"a\"\n|           \"b\"\n|         \"b\"\n")},
     {"Frameset", "<frameset><frame></frameset> <!--c-->",
      "| <html>\n|   <head>\n|   <frameset>\n|     <frame>\n|   \" \"\n|   <!-- c -->\n"},
     {"CommentsAroundTheDocument", "<!--a--><html><body></body><!--b--></html><!--c-->",
@@ -142,6 +155,28 @@ TEST_P(TreeBuilderCases, MatchesExpectedTree) {
 
 INSTANTIATE_TEST_SUITE_P(Html5, TreeBuilderCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Fragments (the full set is in the html5lib suite; these stand when its data is absent):
+// the context decides the insertion mode, the tokenizer state and the namespace.
+TEST(TreeBuilder, FragmentsParseInTheirContext) {
+  struct FragmentCase {
+    const char* context;
+    Namespace ns;
+    std::string input;
+    std::string dump;
+  } cases[] = {
+      {"table", Namespace::HTML, "<tr><td>x", "| <tbody>\n|   <tr>\n|     <td>\n|       \"x\"\n"},
+      {"td", Namespace::HTML, "<td>a</td>b", "| \"ab\"\n"},  // a td context parses in body
+      {"title", Namespace::HTML, "<b>x</b>", "| \"<b>x</b>\"\n"},
+      {"path", Namespace::SVG, "<circle/><div>x</div>", "| <svg circle>\n| <div>\n|   \"x\"\n"},
+      {"select", Namespace::HTML, "<option>a<select><input>", "| <option>\n|   \"a\"\n"},
+      {"html", Namespace::HTML, "</html><!--c-->", "| <head>\n| <body>\n| <!-- c -->\n"},
+  };
+  for (const FragmentCase& c : cases) {
+    Fragment f = parseFragment(c.input, c.context, c.ns);
+    EXPECT_EQ(dumpChildren(f.root), c.dump) << c.context << ": " << c.input;
+  }
+}
 
 // Handing the text over lets the tree point into it instead of copying: the trees must be
 // the same, also where the parser has to build strings of its own (references, U+0000,

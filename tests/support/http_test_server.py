@@ -25,6 +25,7 @@ beyond starting the server:
   truncate=N        declare the full length but send only N bytes, then close
   loop=1            a 302 whose Location is the request's own path and query
   endlessheaders=1  a status line, then header lines without end (until the client goes away)
+  bigheader=N       one extra header line whose value is N bytes
 
 Start: http_test_server.py [--host 127.0.0.1] [--port 0] [--log FILE] [--port-file FILE]
 The bound port is printed on standard output as one line once the server listens.
@@ -143,6 +144,8 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Location", one("location"))
         for c in q.get("cookie", []):
             self.send_header("Set-Cookie", c)
+        if "bigheader" in q:
+            self.send_header("X-Big", "b" * int(one("bigheader")))
         for h in q.get("header", []):
             name, _, value = h.partition(":")
             self.send_header(name, value.strip())

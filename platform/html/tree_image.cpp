@@ -1,0 +1,96 @@
+#include "platform/html/tree_image.h"
+
+#include <new>
+
+namespace platform::html {
+
+TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
+  TreeImage img;
+  img.entries_.reserve(expectedNodes);
+  uint32_t depth = 0;
+  for (const Node* n = root; n;) {
+    // An interned tag's name is the static text tagName gives: the same pointer, no compare.
+    const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
+    const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
+    img.entries_.push_back(Entry{depth, n->nattrs_, n->tag, n->kind, !interned});
+    if (!interned) img.data_.push_back(n->data_);
+    if (n->nattrs_) img.attrs_.insert(img.attrs_.end(), n->attrs_, n->attrs_ + n->nattrs_);
+    // Next node in document order, keeping the depth in step.
+    if (n->firstChild) {
+      n = n->firstChild;
+      ++depth;
+      continue;
+    }
+    while (n != root && !n->nextSibling) {
+      n = n->parent;
+      --depth;
+    }
+    n = n == root ? nullptr : n->nextSibling;
+  }
+  return img;
+}
+
+Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
+  into.adopt(std::move(source));
+  Node* root = nullptr;
+  Node* cur = nullptr;  // the node built last
+  uint32_t curDepth = 0;
+  size_t data = 0, attr = 0;
+  // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
+  constexpr size_t kBlock = 8 * 1024;
+  char* block = nullptr;
+  size_t left = 0;
+  for (const Entry& e : entries_) {
+    uint32_t cap = 0;  // the capacity reserveAttrs would choose
+    if (e.nattrs) {
+      cap = 4;
+      while (cap < e.nattrs) cap *= 2;
+    }
+    const size_t size = sizeof(Node) + sizeof(Attribute) * cap;
+    void* mem;
+    if (size > kBlock / 4) {
+      mem = into.allocate(size, alignof(Node));
+    } else {
+      if (size > left) {
+        block = static_cast<char*>(into.allocate(kBlock, alignof(Node)));
+        left = kBlock;
+      }
+      mem = block;
+      block += size;
+      left -= size;
+    }
+    // One level down: the first child of the node built last. Otherwise the node built last,
+    // or its ancestor at this depth, is the previous sibling (each climb passes a node whose
+    // subtree is complete, so the climbs add up to the number of nodes).
+    Node* parent = nullptr;
+    Node* prev = nullptr;
+    if (cur && e.depth > curDepth) {
+      parent = cur;
+    } else if (cur) {
+      prev = cur;
+      for (uint32_t d = curDepth; d > e.depth; --d) prev = prev->parent;
+      parent = prev->parent;
+    }
+    Attribute* attrs = e.nattrs ? reinterpret_cast<Attribute*>(static_cast<char*>(mem) + sizeof(Node)) : nullptr;
+    Node* n = new (mem) Node{.kind = e.kind,
+                             .ns = Namespace::HTML,
+                             .tag = e.tag,
+                             .parent = parent,
+                             .prevSibling = prev,
+                             .arena = &into,
+                             .data_ = e.hasData ? data_[data++] : tagName(e.tag),
+                             .attrs_ = attrs,
+                             .nattrs_ = e.nattrs,
+                             .attrCap_ = cap};
+    for (uint32_t i = 0; i < e.nattrs; ++i) new (&attrs[i]) Attribute(attrs_[attr++]);
+    if (prev) prev->nextSibling = n;
+    else if (parent) parent->firstChild = n;
+    if (parent) parent->lastChild = n;
+    else root = n;
+    cur = n;
+    curDepth = e.depth;
+  }
+  return root;
+}
+
+}  // namespace platform::html

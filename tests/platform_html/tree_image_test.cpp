@@ -1,0 +1,93 @@
+#include "platform/html/tree_image.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/html/parser.h"
+
+using namespace platform::html;
+
+namespace {
+
+// Every field a pass can read, node by node in document order, with the links checked
+// against the walk.
+std::string fields(const Node* root) {
+  std::string out;
+  for (const Node* n = root; n; n = nextInTree(n, root)) {
+    out += std::to_string(static_cast<int>(n->kind)) + '/' + std::to_string(static_cast<int>(n->ns)) + '/' +
+           std::to_string(static_cast<int>(n->tag)) + '/' + std::string(n->data()) + '/' +
+           std::to_string(n->attrCap_);
+    for (const Attribute& a : n->attrs())
+      out += ' ' + std::to_string(static_cast<int>(a.ns)) + ':' + std::string(a.key) + '=' + std::string(a.value);
+    const bool linked = (n->parent ? (n->prevSibling ? n->prevSibling->nextSibling == n : n->parent->firstChild == n) &&
+                                         (n->nextSibling ? n->nextSibling->prevSibling == n : n->parent->lastChild == n)
+                                   : n == root && !n->prevSibling && !n->nextSibling);
+    out += linked ? "\n" : " BROKEN LINKS\n";
+  }
+  return out;
+}
+
+// Nesting that climbs several levels at once, texts, comments, a doctype, foreign content
+// with names that are not interned, many attributes and an element named like no tag.
+constexpr const char* kPage =
+    "<!DOCTYPE html><html><head><title>t</title></head><body><!--c-->"
+    "<div id=a class='x y'><p>one<b>two<i>three</i></b></p><x-widget data-a=1 data-b=2 data-c=3 data-d=4 "
+    "data-e=5>w</x-widget></div><svg viewBox='0 0 1 1'><foreignObject><p>in</p></foreignObject></svg>"
+    "<math><mi>x</mi></math><table><tr><td>c</td></tr></table>tail</body></html>";
+
+TEST(TreeImage, BuildsWhatTheSharingCopyBuilds) {
+  Document doc = parseDocument(kPage);
+  const TreeImage image = TreeImage::of(doc.root);
+  Arena viaCopy, viaImage;
+  const std::string expected = fields(deepCopySharingStrings(doc.root, doc.arena, viaCopy));
+  Node* built = image.build(doc.arena, viaImage);
+  EXPECT_EQ(fields(built), expected);
+  EXPECT_EQ(built->arena, &viaImage);
+  size_t nodes = 0;
+  for (const Node* n = doc.root; n; n = nextInTree(n, doc.root)) ++nodes;
+  EXPECT_EQ(image.nodeCount(), nodes);
+  // A second build is as good as the first: the image is read, never used up.
+  Arena again;
+  EXPECT_EQ(fields(image.build(doc.arena, again)), expected);
+}
+
+// The first pass changes the document after the image was taken; later builds must not see it.
+TEST(TreeImage, LaterChangesToTheTreeStayOutOfTheImage) {
+  Document doc = parseDocument(kPage);
+  Arena before;
+  const std::string expected = fields(deepCopySharingStrings(doc.root, doc.arena, before));
+  const TreeImage image = TreeImage::of(doc.root);
+  Node* div = firstElementByTag(doc.root, Tag::Div);
+  div->setAttr("id", "changed");
+  div->appendAttr("data-lucidra-score", "5.0000");
+  div->rename(Tag::P);
+  detach(firstElementByTag(doc.root, Tag::Table));
+  appendChild(firstElementByTag(doc.root, Tag::Body), createText(*doc.arena, "added"));
+  Arena after;
+  EXPECT_EQ(fields(image.build(doc.arena, after)), expected);
+}
+
+// The built tree keeps the strings' arena alive on its own.
+TEST(TreeImage, BuiltTreeOutlivesTheSource) {
+  Arena into;
+  Node* built;
+  {
+    Document doc = parseDocument("<p class=k>text of the page</p>");
+    built = TreeImage::of(doc.root).build(doc.arena, into);
+  }
+  EXPECT_EQ(textContent(built), "text of the page");
+  EXPECT_EQ(firstElementByTag(built, Tag::P)->attr("class"), "k");
+}
+
+TEST(TreeImage, MillionLevelsDeep) {
+  std::string page;
+  for (int i = 0; i < 1000000; ++i) page += "<div>";
+  Document doc = parseDocument(page + "deep");
+  Arena into;
+  Node* built = TreeImage::of(doc.root).build(doc.arena, into);
+  EXPECT_EQ(countElements(built), countElements(doc.root));
+  EXPECT_EQ(textContent(built), "deep");
+}
+
+}  // namespace
