@@ -8,12 +8,13 @@
 #include <cstring>
 #include <thread>
 
-#include "app/working_memory.h"
 #include "cli/batch_inputs.h"
 #include "cli/batch_pool.h"
 #include "cli/batch_resume.h"
 #include "cli/command_line.h"
 #include "cli/progress.h"
+#include "net/std_streams.h"
+#include "net/working_memory.h"
 
 namespace cli {
 namespace {
@@ -68,12 +69,6 @@ platform::Result<BatchOptions> batchOptions(const ParsedArgs& args) {
   return o;
 }
 
-std::string reason(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 platform::Status runBatch(const std::vector<std::string>& args, platform::Sink& out) {
@@ -107,17 +102,17 @@ platform::Status runBatch(const std::vector<std::string>& args, platform::Sink& 
   if (opts->out != "-") {
     const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (opts->resume ? O_APPEND : O_TRUNC);
     outFd = open(opts->out.c_str(), mode, 0644);
-    if (outFd < 0) return platform::Error("open " + opts->out + ": " + reason(errno));
+    if (outFd < 0) return platform::Error("open " + opts->out + ": " + net::errnoText(errno));
   }
   // The lines pass through the heap one after another: freed buffers are kept for the next.
-  app::keepFreedMemoryForReuse();
+  net::keepFreedMemoryForReuse();
   Progress progress(STDERR_FILENO, isatty(STDERR_FILENO) == 1, pages->size(), skipped);
   progress.draw(true);
   platform::Status st =
       runPages(*pages, skip, outFd, opts->out == "-" ? "/dev/stdout" : opts->out, opts->pool, progress);
   progress.finish();
   if (outFd != STDOUT_FILENO && close(outFd) != 0 && st.ok())
-    return platform::Error("close " + opts->out + ": " + reason(errno));
+    return platform::Error("close " + opts->out + ": " + net::errnoText(errno));
   return st;
 }
 

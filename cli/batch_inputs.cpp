@@ -8,14 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/std_streams.h"
+
 namespace cli {
 namespace {
-
-std::string reason(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
 
 bool htmlName(const std::string& name) {
   auto endsWith = [&](const char* ext) {
@@ -27,7 +23,7 @@ bool htmlName(const std::string& name) {
 
 platform::Status readDirectory(const std::string& dir, std::vector<PageInput>& out) {
   DIR* d = opendir(dir.c_str());
-  if (!d) return platform::Error("open " + dir + ": " + reason(errno));
+  if (!d) return platform::Error("open " + dir + ": " + net::errnoText(errno));
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
@@ -58,7 +54,7 @@ void addListLine(std::string line, std::vector<PageInput>& out) {
 
 platform::Status readList(const std::string& name, std::vector<PageInput>& out) {
   FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (!f) return platform::Error("open " + name + ": " + reason(errno));
+  if (!f) return platform::Error("open " + name + ": " + net::errnoText(errno));
   char* buf = nullptr;
   size_t cap = 0;
   ssize_t n;
@@ -71,7 +67,7 @@ platform::Status readList(const std::string& name, std::vector<PageInput>& out) 
   const int err = errno;
   std::free(buf);
   if (f != stdin) std::fclose(f);
-  if (failed) return platform::Error("read " + name + ": " + reason(err));
+  if (failed) return platform::Error("read " + name + ": " + net::errnoText(err));
   return {};
 }
 

@@ -17,6 +17,7 @@
 
 #include "cli/article_json.h"
 #include "cli/batch_protocol.h"
+#include "net/std_streams.h"
 
 namespace cli {
 namespace {
@@ -229,9 +230,7 @@ platform::Status Pool::flush() {
       const ssize_t put = writev(outFd_, iov + first, static_cast<int>(std::min<size_t>(n - first, IOV_MAX)));
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) {
-        std::string reason = std::strerror(errno);
-        if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-        return platform::Error("write " + outName_ + ": " + reason);
+        return platform::Error("write " + outName_ + ": " + net::errnoText(errno));
       }
       size_t left = static_cast<size_t>(put);
       while (first < n && left >= iov[first].iov_len) left -= iov[first++].iov_len;

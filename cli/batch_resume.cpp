@@ -8,15 +8,10 @@
 #include <string_view>
 
 #include "cli/article_json.h"
+#include "net/std_streams.h"
 
 namespace cli {
 namespace {
-
-std::string reason(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
 
 // Every line begins with its input: {"input":"...", and the string ends at the first
 // quote not escaped by a backslash.
@@ -46,7 +41,7 @@ platform::Result<DonePages> pagesAlreadyDone(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return done;
-    return platform::Error("open " + path + ": " + reason(errno));
+    return platform::Error("open " + path + ": " + net::errnoText(errno));
   }
   // Read in large pieces; only a line that spans two pieces is copied.
   std::string carry;
@@ -58,7 +53,7 @@ platform::Result<DonePages> pagesAlreadyDone(const std::string& path) {
     if (got < 0) {
       const int err = errno;
       close(fd);
-      return platform::Error("read " + path + ": " + reason(err));
+      return platform::Error("read " + path + ": " + net::errnoText(err));
     }
     if (got == 0) break;
     std::string_view piece(buf.data(), static_cast<size_t>(got));
@@ -80,7 +75,7 @@ platform::Result<DonePages> pagesAlreadyDone(const std::string& path) {
   if (offset != completeEnd && ftruncate(fd, completeEnd) != 0) {
     const int err = errno;
     close(fd);
-    return platform::Error("truncate " + path + ": " + reason(err));
+    return platform::Error("truncate " + path + ": " + net::errnoText(err));
   }
   close(fd);
   return done;

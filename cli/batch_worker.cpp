@@ -8,10 +8,10 @@
 #include <new>
 #include <string>
 
-#include "app/working_memory.h"
 #include "cli/article_json.h"
 #include "cli/batch_protocol.h"
 #include "cli/page_job.h"
+#include "net/working_memory.h"
 
 namespace cli {
 namespace {
@@ -65,8 +65,8 @@ uint32_t answer(const Request& r, lucidra::Options& options, const WorkerSetting
 void runWorker(int requests, int responses, const WorkerSettings& settings) {
   // A parent that has gone makes the next write fail, not kill the worker silently mid-line.
   std::signal(SIGPIPE, SIG_IGN);
-  app::keepFreedMemoryForReuse();
-  if (!app::useLargePagesForHeap()) app::reserveWorkingMemory(app::kStartReserve);
+  net::keepFreedMemoryForReuse();
+  if (!net::useLargePagesForHeap()) net::reserveWorkingMemory(net::kStartReserve);
   setMemoryCeiling(settings.memoryBytes);
 
   lucidra::Options options;

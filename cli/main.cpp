@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/std_streams.h"
-#include "app/working_memory.h"
 #include "cli/batch_command.h"
 #include "cli/extract_command.h"
+#include "net/std_streams.h"
+#include "net/working_memory.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   // A reader that closed the pipe must give a write error, not a signal death.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  app::FdSink out(STDOUT_FILENO, "/dev/stdout");
-  app::FdSink err(STDERR_FILENO, "/dev/stderr");
+  net::FdSink out(STDOUT_FILENO, "/dev/stdout");
+  net::FdSink err(STDERR_FILENO, "/dev/stderr");
   if (args.empty() || args[0] == "-h" || args[0] == "--help") {
     (args.empty() ? err : out).write(kUsage);
     return args.empty() ? 1 : 0;
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   try {
     if (command == "extract") {
       // One page, as the first program runs: the heap kept and its working memory mapped ahead.
-      app::keepFreedMemoryForReuse();
-      if (!app::useLargePagesForHeap()) app::reserveWorkingMemory(app::kStartReserve);
+      net::keepFreedMemoryForReuse();
+      if (!net::useLargePagesForHeap()) net::reserveWorkingMemory(net::kStartReserve);
       st = cli::runExtract(args, out);
     } else if (command == "batch") {
       st = cli::runBatch(args, out);

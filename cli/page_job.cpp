@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "app/working_memory.h"
 #include "cli/page_source.h"
+#include "net/working_memory.h"
 
 namespace cli {
 namespace {
@@ -36,7 +36,7 @@ lucidra::Extracted extractPage(const std::string& input, const std::string& url,
     return failed(url, platform::Error("out of memory"));
   }
   // The engine's working memory, mapped at once rather than a page fault at a time.
-  app::reserveWorkingMemory(app::kReservePerPageByte * page.bytes.size());
+  net::reserveWorkingMemory(net::kReservePerPageByte * page.bytes.size());
   if (deadline.isSet()) options.deadline = deadline.at();
   else options.deadline.reset();
   return lucidra::extract(std::move(page.bytes), page.url, options);

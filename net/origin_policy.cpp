@@ -1,10 +1,10 @@
-#include "app/origin_policy.h"
+#include "net/origin_policy.h"
 
 #include <unordered_map>
 
 #include "platform/url/idna.h"
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::string refererForURL(const platform::url::URL& last, const platform::url::U
   return ref.toString();
 }
 
-}  // namespace app
+}  // namespace net

@@ -1,9 +1,9 @@
-#include "app/public_suffix.h"
+#include "net/public_suffix.h"
 
 #include <dlfcn.h>
 #include <libpsl.h>
 
-namespace app {
+namespace net {
 namespace {
 
 // The soname of the libpsl the program was built against (Debian: libpsl5).
@@ -42,4 +42,4 @@ bool isPublicSuffix(const std::string& domain) {
   return list.isPublicSuffix(list.ctx, domain.c_str()) != 0;
 }
 
-}  // namespace app
+}  // namespace net

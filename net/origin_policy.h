@@ -9,12 +9,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/cookie_jar.h"
-#include "app/http_client.h"
+#include "net/cookie_jar.h"
+#include "net/http_client.h"
 #include "platform/base/error.h"
 #include "platform/url/url.h"
 
-namespace app {
+namespace net {
 
 // The User-Agent of every request unless one is configured.
 inline constexpr const char* kBrowserIdentity =
@@ -65,4 +65,4 @@ bool copyCredentialsOnRedirect(const platform::url::URL& initial, const platform
 std::string refererForURL(const platform::url::URL& last, const platform::url::URL& next,
                           const std::string& explicitReferer);
 
-}  // namespace app
+}  // namespace net

@@ -1,18 +1,18 @@
 // The page download: the request with the origin policy's headers, pageTransport's
 // decompression and page budget, the status rule, and charset conversion.
-#include "app/page_fetch.h"
+#include "net/page_fetch.h"
 
 #include <memory>
 
-#include "app/http_client_gzip.h"
-#include "app/limits.h"
-#include "app/origin_policy.h"
+#include "net/http_client_gzip.h"
+#include "net/limits.h"
+#include "net/origin_policy.h"
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/prescan.h"
 #include "platform/url/url.h"
 #include "platform/url/whatwg_url.h"
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -274,4 +274,4 @@ platform::Result<FetchedPage> fetchPage(const platform::Deadline& deadline, cons
   return FetchedPage{std::move(converted.value()), transport.response().url};
 }
 
-}  // namespace app
+}  // namespace net

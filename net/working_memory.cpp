@@ -1,4 +1,4 @@
-#include "app/working_memory.h"
+#include "net/working_memory.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace app {
+namespace net {
 namespace {
 
 // Blocks up to this size come from the heap itself (larger ones would be mapped apart and
@@ -102,4 +102,4 @@ void reserveWorkingMemory(size_t bytes) {
   std::free(block);
 }
 
-}  // namespace app
+}  // namespace net

@@ -1,4 +1,4 @@
-#include "app/proxy.h"
+#include "net/proxy.h"
 
 #include <arpa/inet.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/url/idna.h"
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -176,4 +176,4 @@ std::string maskPassword(const std::string& urlText) {
   return u->redacted();
 }
 
-}  // namespace app
+}  // namespace net

@@ -1,14 +1,14 @@
-#include "app/cookie_jar.h"
+#include "net/cookie_jar.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/headers.h"
-#include "app/origin_policy.h"
-#include "app/public_suffix.h"
+#include "net/headers.h"
+#include "net/origin_policy.h"
+#include "net/public_suffix.h"
 #include "platform/url/idna.h"
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -370,4 +370,4 @@ std::string cookieHeaderValue(const std::vector<std::pair<std::string, std::stri
   return out;
 }
 
-}  // namespace app
+}  // namespace net

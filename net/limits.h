@@ -9,7 +9,7 @@
 #include "platform/base/error.h"
 #include "platform/base/sink.h"
 
-namespace app {
+namespace net {
 
 constexpr int64_t kConfigLimit = 16777216;     // configuration
 constexpr int64_t kPageLimit = 10485760;       // supplied or fetched page
@@ -49,4 +49,4 @@ class limitedWriter : public platform::Sink {
   int64_t remaining_;
 };
 
-}  // namespace app
+}  // namespace net

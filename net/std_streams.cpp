@@ -1,4 +1,4 @@
-#include "app/std_streams.h"
+#include "net/std_streams.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,17 +8,13 @@
 #include <cstring>
 #include <ios>
 
-namespace app {
-namespace {
+namespace net {
 
-// "broken pipe" rather than "Broken pipe": messages are lower case after their context.
 std::string errnoText(int err) {
   std::string s = std::strerror(err);
   if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
   return s;
 }
-
-}  // namespace
 
 ssize_t FdInputBuf::readSome(char* dst, size_t n) {
   for (;;) {
@@ -72,4 +68,4 @@ bool isCharacterDevice(int fd) {
   return S_ISCHR(st.st_mode);
 }
 
-}  // namespace app
+}  // namespace net

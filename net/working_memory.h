@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace app {
+namespace net {
 
 // Made ready at start: what reading a typical configuration (a page of a few hundred KB)
 // and the start-up itself take from the heap.
@@ -32,4 +32,4 @@ bool useLargePagesForHeap();
 // At most 32 MiB.
 void reserveWorkingMemory(size_t bytes);
 
-}  // namespace app
+}  // namespace net

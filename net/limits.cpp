@@ -1,6 +1,6 @@
-#include "app/limits.h"
+#include "net/limits.h"
 
-namespace app {
+namespace net {
 
 platform::Error sizeExceeds(int64_t limit) {
   return platform::Error("size exceeds " + std::to_string(limit) + " bytes", platform::ErrorKind::SizeLimit);
@@ -42,4 +42,4 @@ platform::Status limitedWriter::write(std::string_view bytes) {
   return st;
 }
 
-}  // namespace app
+}  // namespace net

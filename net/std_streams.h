@@ -10,7 +10,7 @@
 
 #include "platform/base/sink.h"
 
-namespace app {
+namespace net {
 
 class FdInputBuf : public std::streambuf {
  public:
@@ -41,8 +41,12 @@ class FdSink : public platform::Sink {
   std::string name_;
 };
 
+// The system's text for an error number, lower case as messages are after their context:
+// "broken pipe" rather than "Broken pipe".
+std::string errnoText(int err);
+
 // True when the descriptor is known to be a character device (a console or terminal).
 // When its kind cannot be determined, false.
 bool isCharacterDevice(int fd);
 
-}  // namespace app
+}  // namespace net

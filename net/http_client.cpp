@@ -1,7 +1,7 @@
 // The run's HTTP client on libcurl. One easy handle is reused for every request so that
 // connections pool; redirects, cookies, proxy choice and gzip decoding are done here, hop
 // by hop, because the origin policy and the page budget need that control.
-#include "app/http_client.h"
+#include "net/http_client.h"
 
 #include <curl/curl.h>
 
@@ -14,14 +14,14 @@
 #include <optional>
 #include <vector>
 
-#include "app/cookie_jar.h"
-#include "app/curl_lazy.h"
-#include "app/http_client_gzip.h"
-#include "app/origin_policy.h"
-#include "app/proxy.h"
+#include "net/cookie_jar.h"
+#include "net/curl_lazy.h"
+#include "net/http_client_gzip.h"
+#include "net/origin_policy.h"
+#include "net/proxy.h"
 #include "platform/url/url.h"
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -581,4 +581,4 @@ platform::Result<std::unique_ptr<HttpClient>> newClient(const InputConfig& cfg, 
   return client;
 }
 
-}  // namespace app
+}  // namespace net

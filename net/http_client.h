@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
-#include "app/headers.h"
+#include "net/headers.h"
+#include "net/input_config.h"
 #include "platform/base/deadline.h"
 #include "platform/base/error.h"
 
-namespace app {
+namespace net {
 
 struct HttpRequest {
   std::string method = "GET";
@@ -53,4 +53,4 @@ platform::Error clientError(const std::string& method, const std::string& url, c
 // argument). Only the proxy set-up can make it fail.
 platform::Result<std::unique_ptr<HttpClient>> newClient(const InputConfig& cfg, const std::string& pageURL);
 
-}  // namespace app
+}  // namespace net

@@ -1,13 +1,13 @@
 // Image embedding: the rendered article parsed again as a whole document, each http(s)
 // image downloaded once and written in as a data: URI within the per-image and total
 // budgets, and the document serialised again.
-#include "app/embed_images.h"
+#include "net/embed_images.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/limits.h"
-#include "app/origin_policy.h"
+#include "net/limits.h"
+#include "net/origin_policy.h"
 #include "platform/base/sink.h"
 #include "platform/base64/base64.h"
 #include "platform/html/dom.h"
@@ -16,7 +16,7 @@
 #include "platform/mime/media_type.h"
 #include "platform/mime/sniff.h"
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -180,4 +180,4 @@ platform::Result<std::string> embedImages(const platform::Deadline& deadline, st
   return std::move(out.out);
 }
 
-}  // namespace app
+}  // namespace net

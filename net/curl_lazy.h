@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace app::curl {
+namespace net::curl {
 
 // Loads libcurl and runs its global initialisation, once per process. False, with the
 // reason in *why, when the library cannot be loaded or initialised.
@@ -48,4 +48,4 @@ inline const char* easy_strerror(CURLcode rc) { return api().easy_strerror(rc); 
 inline curl_slist* slist_append(curl_slist* l, const char* s) { return api().slist_append(l, s); }
 inline void slist_free_all(curl_slist* l) { api().slist_free_all(l); }
 
-}  // namespace app::curl
+}  // namespace net::curl

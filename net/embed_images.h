@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
-#include "app/http_client.h"
+#include "net/http_client.h"
+#include "net/input_config.h"
 #include "platform/base/deadline.h"
 #include "platform/base/error.h"
 
-namespace app {
+namespace net {
 
 platform::Result<std::string> embedImages(const platform::Deadline& deadline, std::string_view html,
                                           HttpClient& client, const InputConfig& cfg,
@@ -20,4 +20,4 @@ platform::Result<std::string> embedImages(const platform::Deadline& deadline, st
 std::string downloadImage(const platform::Deadline& deadline, const std::string& url, HttpClient& client,
                           const InputConfig& cfg, const std::string& pageOriginURL);
 
-}  // namespace app
+}  // namespace net

@@ -9,7 +9,7 @@
 
 #include "platform/base/error.h"
 
-namespace app {
+namespace net {
 
 class GzipStream {
  public:
@@ -41,4 +41,4 @@ class GzipStream {
   bool failed_ = false;
 };
 
-}  // namespace app
+}  // namespace net

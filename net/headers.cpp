@@ -1,7 +1,7 @@
-#include "app/headers.h"
+#include "net/headers.h"
 
 
-namespace app {
+namespace net {
 
 namespace {
 
@@ -83,4 +83,4 @@ void Headers::delAll(const std::unordered_set<std::string>& lowerNames) {
   for (const std::string& n : lowerNames) counts_.erase(n);
 }
 
-}  // namespace app
+}  // namespace net

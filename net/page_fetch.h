@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
-#include "app/http_client.h"
+#include "net/http_client.h"
+#include "net/input_config.h"
 #include "platform/base/deadline.h"
 #include "platform/base/error.h"
 
-namespace app {
+namespace net {
 
 struct FetchedPage {
   std::string body;      // page bytes (converted to UTF-8 when the Content-Type names a charset)
@@ -26,4 +26,4 @@ platform::Result<std::string> convertCharset(std::string body, const std::string
 platform::Result<FetchedPage> fetchPage(const platform::Deadline& deadline, const std::string& pageURL,
                                         const InputConfig& cfg, HttpClient& client);
 
-}  // namespace app
+}  // namespace net

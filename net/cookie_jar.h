@@ -13,7 +13,7 @@
 
 #include "platform/url/url.h"
 
-namespace app {
+namespace net {
 
 struct Cookie {
   std::string name;
@@ -83,4 +83,4 @@ std::unique_ptr<CookieJar> originCookieJar(const std::map<std::string, std::stri
 // "name=value; name2=value2" for a Cookie request header.
 std::string cookieHeaderValue(const std::vector<std::pair<std::string, std::string>>& cookies);
 
-}  // namespace app
+}  // namespace net

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "app/config.h"
+#include "net/input_config.h"
 #include "platform/base/error.h"
 #include "platform/url/url.h"
 
-namespace app {
+namespace net {
 
 // The environment's proxy variables, read once per client (upper-case names first).
 struct ProxyEnvironment {
@@ -49,4 +49,4 @@ std::string environmentProxyFor(const ProxyEnvironment& env, const platform::url
 // A URL text with its password shown as "xxxxx" (texts that do not parse stay as they are).
 std::string maskPassword(const std::string& urlText);
 
-}  // namespace app
+}  // namespace net

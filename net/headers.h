@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace net {
 
 // "accept-language" -> "Accept-Language"; a name holding a character not allowed in header
 // names stays as written.
@@ -42,4 +42,4 @@ class Headers {
 // The name in ASCII lower case (the key of header name sets).
 std::string lowerHeaderName(std::string_view name);
 
-}  // namespace app
+}  // namespace net

@@ -1,8 +1,8 @@
-#include "app/curl_lazy.h"
+#include "net/curl_lazy.h"
 
 #include <dlfcn.h>
 
-namespace app::curl {
+namespace net::curl {
 namespace {
 
 Api table{};
@@ -63,4 +63,4 @@ bool load(std::string* why) {
 
 const Api& api() { return table; }
 
-}  // namespace app::curl
+}  // namespace net::curl

@@ -1,9 +1,9 @@
-#include "app/http_client_gzip.h"
+#include "net/http_client_gzip.h"
 
 #include <cstring>
 #include <string>
 
-namespace app {
+namespace net {
 
 namespace {
 constexpr size_t kPiece = 64 * 1024;
@@ -77,4 +77,4 @@ platform::Status GzipStream::finish() {
   return {};
 }
 
-}  // namespace app
+}  // namespace net
