@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "app/limits.h"
+#include "net/limits.h"
 #include "platform/encoding/utf8.h"
 #include "platform/json/reader.h"
 
@@ -189,14 +189,14 @@ platform::Status decode(std::string_view text, InputConfig& cfg) {
 }  // namespace
 
 platform::Result<InputConfig> readConfig(std::istream& in) {
-  auto bytes = readLimited(in, kConfigLimit);
+  auto bytes = net::readLimited(in, net::kConfigLimit);
   if (!bytes.ok()) return platform::wrap("reading configuration", bytes.error());
 
   InputConfig cfg;
   if (platform::encoding::trimSpace(*bytes).empty()) return cfg;
   if (platform::Status st = decode(*bytes, cfg); !st.ok()) return platform::wrap("invalid JSON configuration", st.error());
-  if (static_cast<int64_t>(cfg.HTML.size()) > kPageLimit)
-    return platform::Error("supplied HTML exceeds " + std::to_string(kPageLimit) + " bytes");
+  if (static_cast<int64_t>(cfg.HTML.size()) > net::kPageLimit)
+    return platform::Error("supplied HTML exceeds " + std::to_string(net::kPageLimit) + " bytes");
   return cfg;
 }
 

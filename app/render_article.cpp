@@ -1,6 +1,6 @@
 #include "app/render_article.h"
 
-#include "app/limits.h"
+#include "net/limits.h"
 #include "platform/base/sink.h"
 #include "platform/encoding/utf8.h"
 
@@ -8,7 +8,7 @@ namespace app {
 
 platform::Result<std::string> renderArticle(bool plainText, const lucidra::Article& article) {
   platform::StringSink buffer;
-  limitedWriter writer(buffer, kOutputLimit);
+  net::limitedWriter writer(buffer, net::kOutputLimit);
   platform::Status st = plainText ? article.RenderText(writer) : article.RenderHTML(writer);
   if (!st.ok()) return platform::wrap("rendering article", st.error());
   if (platform::encoding::trimSpace(buffer.out).empty()) return platform::Error("extracted article is empty");

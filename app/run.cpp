@@ -9,14 +9,14 @@
 #include <sstream>
 
 #include "app/config.h"
-#include "app/embed_images.h"
 #include "app/flags.h"
-#include "app/http_client.h"
-#include "app/page_fetch.h"
 #include "app/render_article.h"
-#include "app/std_streams.h"
-#include "app/working_memory.h"
 #include "lucidra/parser.h"
+#include "net/embed_images.h"
+#include "net/http_client.h"
+#include "net/page_fetch.h"
+#include "net/std_streams.h"
+#include "net/working_memory.h"
 #include "platform/base/deadline.h"
 #include "platform/url/url.h"
 
@@ -38,13 +38,13 @@ platform::Result<platform::url::URL> parsePageURL(const std::string& arg) {
 // Closes the client's idle connections on every way out of the run.
 class IdleConnectionsCloser {
  public:
-  explicit IdleConnectionsCloser(HttpClient& c) : client_(c) {}
+  explicit IdleConnectionsCloser(net::HttpClient& c) : client_(c) {}
   ~IdleConnectionsCloser() { client_.closeIdleConnections(); }
   IdleConnectionsCloser(const IdleConnectionsCloser&) = delete;
   IdleConnectionsCloser& operator=(const IdleConnectionsCloser&) = delete;
 
  private:
-  HttpClient& client_;
+  net::HttpClient& client_;
 };
 
 struct Page {
@@ -54,9 +54,9 @@ struct Page {
 
 // The supplied HTML with the argument URL, or the fetched page with its final URL.
 platform::Result<Page> obtainPage(const platform::Deadline& deadline, const std::string& arg,
-                                  const platform::url::URL& argURL, InputConfig& cfg, HttpClient& client) {
+                                  const platform::url::URL& argURL, InputConfig& cfg, net::HttpClient& client) {
   if (!cfg.HTML.empty()) return Page{std::move(cfg.HTML), argURL};
-  auto fetched = fetchPage(deadline, arg, cfg, client);
+  auto fetched = net::fetchPage(deadline, arg, cfg, client);
   if (!fetched.ok()) return fetched.error();
   Page page{std::move(fetched->body), argURL};
   if (auto final = platform::url::parse(fetched->finalURL); final.ok()) page.url = std::move(final).value();
@@ -77,7 +77,7 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   if (!cfg.ok()) return cfg.error();
 
   const platform::Deadline deadline = platform::Deadline::after(kRunTime);
-  auto client = newClient(*cfg, arg);
+  auto client = net::newClient(*cfg, arg);
   if (!client.ok()) return client.error();
   IdleConnectionsCloser closer(**client);
 
@@ -85,7 +85,7 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   if (!page.ok()) return page.error();
 
   // The engine's working memory, mapped at once rather than a page fault at a time.
-  reserveWorkingMemory(kReservePerPageByte * page->bytes.size());
+  net::reserveWorkingMemory(net::kReservePerPageByte * page->bytes.size());
   // The engine takes the page: a page that needs no decoding becomes the document's text.
   auto article = lucidra::FromReader(std::move(page->bytes), &page->url, deadline);
   if (!article.ok()) {
@@ -99,7 +99,7 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
   if (!result.ok()) return result.error();
 
   if (opts->embedImages && !plainText) {
-    auto embedded = embedImages(deadline, *result, **client, *cfg, arg);
+    auto embedded = net::embedImages(deadline, *result, **client, *cfg, arg);
     if (!embedded.ok()) return platform::wrap("embedding images", embedded.error());
     result = std::move(embedded).value();
   }
@@ -110,21 +110,21 @@ platform::Status run(const std::vector<std::string>& args, std::istream& in, pla
 }
 
 int programMain(int argc, char** argv) {
-  keepFreedMemoryForReuse();
-  if (!useLargePagesForHeap()) reserveWorkingMemory(kStartReserve);
+  net::keepFreedMemoryForReuse();
+  if (!net::useLargePagesForHeap()) net::reserveWorkingMemory(net::kStartReserve);
   // A reader that closed the pipe must give a write error, not a signal death.
   std::signal(SIGPIPE, SIG_IGN);
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  FdSink out(STDOUT_FILENO, "/dev/stdout");
-  FdSink err(STDERR_FILENO, "/dev/stderr");
+  net::FdSink out(STDOUT_FILENO, "/dev/stdout");
+  net::FdSink err(STDERR_FILENO, "/dev/stderr");
 
   // A console on standard input carries no configuration: reading it would wait for a
   // person to type.
   std::istringstream empty;
-  FdInputBuf stdinBuf(STDIN_FILENO);
+  net::FdInputBuf stdinBuf(STDIN_FILENO);
   std::istream stdinStream(&stdinBuf);
-  std::istream& in = isCharacterDevice(STDIN_FILENO) ? static_cast<std::istream&>(empty) : stdinStream;
+  std::istream& in = net::isCharacterDevice(STDIN_FILENO) ? static_cast<std::istream&>(empty) : stdinStream;
 
   platform::Status st;
   try {

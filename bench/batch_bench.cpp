@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/working_memory.h"
+#include "net/working_memory.h"
 #include "lucidra/parser.h"
 #include "platform/url/url.h"
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--threads")) threads = std::max(1, std::atoi(argv[i + 1]));
     else if (!std::strcmp(argv[i], "--heap")) keepFreed = std::strcmp(argv[i + 1], "release") != 0;
   }
-  if (keepFreed) app::keepFreedMemoryForReuse();
+  if (keepFreed) net::keepFreedMemoryForReuse();
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".html") names.push_back(e.path().filename().string());

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/config.h"
-#include "app/http_client.h"
-#include "app/origin_policy.h"
+#include "net/http_client.h"
+#include "net/origin_policy.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ const std::string kPage = "https://news.example/story";
 
 // `n` headers; every fourth one repeats an earlier name in another letter case, so that
 // names sharing a canonical form are part of the load.
-app::InputConfig configWith(int64_t n) {
-  app::InputConfig cfg;
+net::InputConfig configWith(int64_t n) {
+  net::InputConfig cfg;
   for (int64_t i = 0; i < n; ++i) {
     std::string name = i % 4 == 3 ? "x-header-" + std::to_string(i - 1) : "X-Header-" + std::to_string(i);
     cfg.Headers.emplace(std::move(name), "value");
@@ -27,33 +27,33 @@ app::InputConfig configWith(int64_t n) {
 }
 
 void BM_NewClient(benchmark::State& state) {
-  app::InputConfig cfg = configWith(state.range(0));
+  net::InputConfig cfg = configWith(state.range(0));
   for (auto _ : state) {
-    auto client = app::newClient(cfg, kPage);
+    auto client = net::newClient(cfg, kPage);
     benchmark::DoNotOptimize(client);
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_ApplyHeaders(benchmark::State& state) {
-  app::InputConfig cfg = configWith(state.range(0));
+  net::InputConfig cfg = configWith(state.range(0));
   for (auto _ : state) {
-    app::HttpRequest req;
+    net::HttpRequest req;
     req.url = kPage;
-    app::applyHeaders(req, cfg.Headers, kPage);
+    net::applyHeaders(req, cfg.Headers, kPage);
     benchmark::DoNotOptimize(req);
   }
   state.SetComplexityN(state.range(0));
 }
 
 void BM_CrossOriginHop(benchmark::State& state) {
-  app::InputConfig cfg = configWith(state.range(0));
-  app::RedirectPolicy policy(cfg.Headers, kPage);
-  app::HttpRequest first;
+  net::InputConfig cfg = configWith(state.range(0));
+  net::RedirectPolicy policy(cfg.Headers, kPage);
+  net::HttpRequest first;
   first.url = kPage;
-  app::applyHeaders(first, cfg.Headers, kPage);
+  net::applyHeaders(first, cfg.Headers, kPage);
   for (auto _ : state) {
-    app::HttpRequest next = first;
+    net::HttpRequest next = first;
     next.url = "https://elsewhere.example/";
     benchmark::DoNotOptimize(policy.check(next, 1));
   }

@@ -2,8 +2,8 @@
 #
 # Installed tree (relative to the prefix; <libdir> is lib/<multiarch>, lib/x86_64-linux-gnu
 # here, where Debian's compilers and pkg-config look), in two install components:
-#   program:  bin/quillory-article-extractor
-#             share/man/man1/quillory-article-extractor.1
+#   program:  bin/quillory-article-extractor, bin/lucidra
+#             share/man/man1/quillory-article-extractor.1, share/man/man1/lucidra.1
 #             share/doc/quillory-article-extractor/{copyright,changelog}
 #   library:  <libdir>/liblucidra.a     the extraction engine with the platform code it needs
 #             include/lucidra/*.h       the public headers (include/lucidra/ and version.h)
@@ -102,8 +102,9 @@ set_target_properties(lucidra_dist PROPERTIES OUTPUT_NAME lucidra LINKER_LANGUAG
 # The man page carries the project version in its footer.
 configure_file(${PROJECT_SOURCE_DIR}/man/quillory-article-extractor.1
                ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 DESTINATION share/man/man1
-        COMPONENT program)
+configure_file(${PROJECT_SOURCE_DIR}/man/lucidra.1 ${PROJECT_BINARY_DIR}/man/lucidra.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/man/quillory-article-extractor.1 ${PROJECT_BINARY_DIR}/man/lucidra.1
+        DESTINATION share/man/man1 COMPONENT program)
 install(TARGETS lucidra_dist ARCHIVE DESTINATION ${QAE_LIBDIR} COMPONENT library)
 
 # Each package's copyright (what it holds, and under which terms) and the changelog.
@@ -157,7 +158,11 @@ quillory-article-extractor fetches one web page (or reads its HTML from a
 JSON configuration on standard input) and writes its main article, without
 the page's navigation, advertising and other furniture, as an HTML fragment,
 as plain text, or as an HTML document with its images embedded. It is meant
-to be started by another program, one page per run.")
+to be started by another program, one page per run.
+.
+lucidra, installed beside it, gives the same article with all the page's
+metadata as JSON, one page at a time or in batches of many pages run in
+parallel workers.")
 # Depends comes from the binary's shared libraries (dpkg-shlibdeps, from dpkg-dev), plus
 # libcurl and libpsl, which are loaded with dlopen on first use, unseen by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/*_fuzz.cpp) with clang (libFuzzer + ASan + UBSan) into
 # <outdir>/<target>. Not part of the default build: the product's sources (platform/,
-# lucidra/, app/ without main.cpp) are compiled here with coverage instrumentation into one
+# lucidra/, net/, app/ without main.cpp) are compiled here with coverage instrumentation into one
 # archive, and each target links what it needs from it. Objects are rebuilt when their
 # source or any header is newer; ccache is used when present.
 # Usage: fuzz/build.sh <outdir> [target...]   (default: all targets)
@@ -24,7 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # The newest header decides whether an object is stale (headers are shared widely).
-newest_header="$(find "$root/platform" "$root/lucidra" "$root/app" "$root/fuzz" \
+newest_header="$(find "$root/platform" "$root/lucidra" "$root/net" "$root/app" "$root/fuzz" \
   \( -name '*.h' -o -name '*.inc' \) -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)"
 
 pids=()
@@ -47,7 +47,7 @@ while IFS= read -r src; do
   obj="$out/obj/${rel//\//_}.o"
   compile "$src" "$obj" "${lib_flags[@]}"
   lib_objs+=("$obj")
-done < <(find "$root/platform" "$root/app" "$root/lucidra" -name '*.cpp' ! -path "$root/app/main.cpp" \
+done < <(find "$root/platform" "$root/net" "$root/app" "$root/lucidra" -name '*.cpp' ! -path "$root/app/main.cpp" \
            ! -path "$root/lucidra/api/*")  # the public wrapper: no target calls it
 for t in "${targets[@]}"; do
   compile "$root/fuzz/$t.cpp" "$out/obj/fuzz_$t.o" "${target_flags[@]}"

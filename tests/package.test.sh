@@ -68,7 +68,7 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "cmake --install"; }
 
-for f in bin/$name share/man/man1/$name.1 $libdir/liblucidra.a $libdir/pkgconfig/lucidra.pc \
+for f in bin/$name share/man/man1/$name.1 bin/lucidra share/man/man1/lucidra.1 $libdir/liblucidra.a $libdir/pkgconfig/lucidra.pc \
          include/lucidra/lucidra.h include/lucidra/version.h \
          share/doc/$name/copyright share/doc/$dev/copyright share/doc/$name/changelog; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -158,7 +158,7 @@ done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$scratch/files.program"
 dpkg-deb -c "$devdeb" | awk '$1 !~ /^d/ {print $6}' | sort >"$scratch/files.dev"
 printf '%s\n' ./usr/bin/$name ./usr/share/doc/$name/changelog.gz ./usr/share/doc/$name/copyright \
-  ./usr/share/man/man1/$name.1.gz | sort >"$scratch/want.program"
+  ./usr/share/man/man1/$name.1.gz ./usr/bin/lucidra ./usr/share/man/man1/lucidra.1.gz | sort >"$scratch/want.program"
 diff -u "$scratch/want.program" "$scratch/files.program" || fail "the program package holds other files"
 for f in ./usr/$libdir/liblucidra.a ./usr/$libdir/pkgconfig/lucidra.pc ./usr/include/lucidra/lucidra.h \
          ./usr/share/doc/$dev/copyright ./usr/share/doc/$dev/changelog.gz; do

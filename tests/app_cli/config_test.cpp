@@ -8,20 +8,20 @@
 
 namespace {
 
-platform::Result<app::InputConfig> read(const std::string& text) {
+platform::Result<net::InputConfig> read(const std::string& text) {
   std::istringstream in(text);
   return app::readConfig(in);
 }
 
-app::InputConfig readOK(const std::string& text) {
+net::InputConfig readOK(const std::string& text) {
   auto r = read(text);
   EXPECT_TRUE(r.ok()) << text << " -> " << r.error().message;
-  return r.ok() ? *r : app::InputConfig{};
+  return r.ok() ? *r : net::InputConfig{};
 }
 
 TEST(ReadConfig, EmptyOrWhiteSpaceInputIsAnEmptyConfiguration) {
   for (const char* in : {"", "  \n\t ", "\xC2\xA0\xE3\x80\x80", "null", " null\n"}) {
-    app::InputConfig c = readOK(in);
+    net::InputConfig c = readOK(in);
     EXPECT_TRUE(c.Headers.empty());
     EXPECT_EQ(c.HTML, "");
     EXPECT_FALSE(c.Proxy.has_value());
@@ -29,7 +29,7 @@ TEST(ReadConfig, EmptyOrWhiteSpaceInputIsAnEmptyConfiguration) {
 }
 
 TEST(ReadConfig, KeysMatchWithoutRegardToCase) {
-  app::InputConfig c = readOK(
+  net::InputConfig c = readOK(
       R"({"HTML":"<p>a</p>","Headers":{"X-Token":"t","cookie":"a=1"},"PROXY":{"TYPE":"socks5","Address":"127.0.0.1:1080","userName":"u","PASSWORD":"p"}})");
   EXPECT_EQ(c.HTML, "<p>a</p>");
   EXPECT_EQ(c.Headers, (std::map<std::string, std::string>{{"X-Token", "t"}, {"cookie", "a=1"}}));
@@ -41,7 +41,7 @@ TEST(ReadConfig, KeysMatchWithoutRegardToCase) {
   // Unicode simple case folding: long s and the Kelvin sign fold to ASCII letters.
   EXPECT_EQ(readOK("{\"html\":\"x\",\"header\xC5\xBF\":{\"a\":\"b\"}}").Headers.size(), 1u);
   // Keys are compared decoded: escapes, and the folding letters written as escapes.
-  app::InputConfig e = readOK(R"({"\u0068TML":"h","proxy":{"pa\u017F\u017Fword":"p","\u212A":"k"}})");
+  net::InputConfig e = readOK(R"({"\u0068TML":"h","proxy":{"pa\u017F\u017Fword":"p","\u212A":"k"}})");
   EXPECT_EQ(e.HTML, "h");
   EXPECT_EQ(e.Proxy->Password, "p");
   // A long key is no member, however it starts.
@@ -49,12 +49,12 @@ TEST(ReadConfig, KeysMatchWithoutRegardToCase) {
 }
 
 TEST(ReadConfig, UnknownKeysAndNullsChangeNothing) {
-  app::InputConfig c = readOK(R"({"extra":{"deep":[1,2,{"x":null}]},"html":"page","proxy":null,
+  net::InputConfig c = readOK(R"({"extra":{"deep":[1,2,{"x":null}]},"html":"page","proxy":null,
                                   "headers":null,"other":1e999})");
   EXPECT_EQ(c.HTML, "page");
   EXPECT_FALSE(c.Proxy.has_value());
   EXPECT_TRUE(c.Headers.empty());
-  app::InputConfig p = readOK(R"({"proxy":{"kind":"x","type":"http"}})");
+  net::InputConfig p = readOK(R"({"proxy":{"kind":"x","type":"http"}})");
   ASSERT_TRUE(p.Proxy.has_value());
   EXPECT_EQ(p.Proxy->Type, "http");
   // An empty proxy object is present (its address error comes from the client).
@@ -67,7 +67,7 @@ TEST(ReadConfig, RepeatedKeysAreDecodedInTurn) {
   EXPECT_EQ(readOK(R"({"headers":{"a":"1","a":"2"},"headers":{"b":"3"}})").Headers,
             (std::map<std::string, std::string>{{"a", "2"}, {"b", "3"}}));
   EXPECT_TRUE(readOK(R"({"headers":{"a":"1"},"headers":null})").Headers.empty());
-  app::InputConfig c = readOK(R"({"proxy":{"type":"http"},"proxy":{"address":"h:1"}})");
+  net::InputConfig c = readOK(R"({"proxy":{"type":"http"},"proxy":{"address":"h:1"}})");
   EXPECT_EQ(c.Proxy->Type, "http");
   EXPECT_EQ(c.Proxy->Address, "h:1");
   EXPECT_FALSE(readOK(R"({"proxy":{"type":"http"},"proxy":null})").Proxy.has_value());

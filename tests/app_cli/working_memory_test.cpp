@@ -1,4 +1,4 @@
-#include "app/working_memory.h"
+#include "net/working_memory.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-namespace app {
+namespace net {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,4 +86,4 @@ TEST(WorkingMemory, HeapGrowsOnLargePages) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace net

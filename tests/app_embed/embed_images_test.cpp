@@ -1,5 +1,5 @@
 // Image embedding against a real HTTP server on loopback, through the run's real client.
-#include "app/embed_images.h"
+#include "net/embed_images.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/http_client.h"
-#include "app/limits.h"
+#include "net/http_client.h"
+#include "net/limits.h"
 #include "platform/base64/base64.h"
 #include "platform/html/dom.h"
 #include "platform/html/parser.h"
@@ -21,15 +21,15 @@ namespace {
 using namespace std::chrono_literals;
 using platform::html::Tag;
 
-constexpr int64_t kImage = app::kImageLimit;
+constexpr int64_t kImage = net::kImageLimit;
 
 // The real client, with a count of the body bytes it hands over.
-class CountingClient : public app::HttpClient {
+class CountingClient : public net::HttpClient {
  public:
-  explicit CountingClient(app::HttpClient& real) : real_(real) {}
-  platform::Result<app::HttpResponse> send(const app::HttpRequest& req, const platform::Deadline& deadline,
-                                           const app::HeadersCallback& onHeaders,
-                                           const app::BodyCallback& onBody) override {
+  explicit CountingClient(net::HttpClient& real) : real_(real) {}
+  platform::Result<net::HttpResponse> send(const net::HttpRequest& req, const platform::Deadline& deadline,
+                                           const net::HeadersCallback& onHeaders,
+                                           const net::BodyCallback& onBody) override {
     return real_.send(req, deadline, onHeaders, [&](std::string_view piece) {
       bodyBytes += static_cast<int64_t>(piece.size());
       return onBody(piece);
@@ -39,7 +39,7 @@ class CountingClient : public app::HttpClient {
   int64_t bodyBytes = 0;
 
  private:
-  app::HttpClient& real_;
+  net::HttpClient& real_;
 };
 
 // A PNG signature followed by filler: sniffs as image/png.
@@ -87,10 +87,10 @@ class EmbedImages : public testing::Test {
   }
 
   platform::Result<std::string> embed(const std::string& html, platform::Deadline deadline = platform::Deadline::after(25s)) {
-    auto client = app::newClient(cfg_, pageURL());
+    auto client = net::newClient(cfg_, pageURL());
     if (!client.ok()) return client.error();
     counting_ = std::make_unique<CountingClient>(**client);
-    auto out = app::embedImages(deadline, html, *counting_, cfg_, pageURL());
+    auto out = net::embedImages(deadline, html, *counting_, cfg_, pageURL());
     (*client)->closeIdleConnections();
     return out;
   }
@@ -107,7 +107,7 @@ class EmbedImages : public testing::Test {
   static qae_test::HttpTestServer* server_;
   static qae_test::HttpTestServer* other_;
   qae_test::TempDir dir_;
-  app::InputConfig cfg_;
+  net::InputConfig cfg_;
   std::unique_ptr<CountingClient> counting_;
 };
 
@@ -236,7 +236,7 @@ TEST_F(EmbedImages, ImagesThatCanNoLongerFitAreNotDownloaded) {
   // exactly one image of `last` bytes. Between them, a declared 5 MiB image is refused at
   // its headers and an undeclared one as soon as it outgrows the room; once the total is
   // full, the next image is not requested at all.
-  const int64_t room = app::kEmbeddedTotal - 3 * (22 + 5240000);
+  const int64_t room = net::kEmbeddedTotal - 3 * (22 + 5240000);
   const int64_t last = (room - 22) / 4 * 3;
   std::string html;
   for (const char* name : {"/a1", "/a2", "/a3"}) html += "<img src=\"" + at(*server_, std::string(name) + "?ctype=image/png&size=3930000") + "\">";
@@ -253,7 +253,7 @@ TEST_F(EmbedImages, ImagesThatCanNoLongerFitAreNotDownloaded) {
     EXPECT_EQ(imgs[i].src.rfind("data:image/png;base64,", 0), 0u) << i;
     total += static_cast<int64_t>(imgs[i].src.size());
   }
-  EXPECT_EQ(total, app::kEmbeddedTotal);
+  EXPECT_EQ(total, net::kEmbeddedTotal);
   for (size_t i : {3u, 4u, 6u}) EXPECT_EQ(imgs[i].src.rfind("http://", 0), 0u) << i;
 
   EXPECT_LE(counting_->bodyBytes, 3 * 3930000 + 2 * last + 65536);
@@ -327,10 +327,10 @@ TEST_F(EmbedImages, DeadlineEndsTheWalk) {
 }
 
 TEST_F(EmbedImages, OutputBudget) {
-  std::string text(app::kOutputLimit - 39, 'x');  // the wrapping elements add 39 bytes
+  std::string text(net::kOutputLimit - 39, 'x');  // the wrapping elements add 39 bytes
   auto out = embed(text);
   ASSERT_TRUE(out.ok());
-  EXPECT_EQ(out->size(), static_cast<size_t>(app::kOutputLimit));
+  EXPECT_EQ(out->size(), static_cast<size_t>(net::kOutputLimit));
   auto over = embed(text + "y");
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().message, "extracted output exceeds size limit");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/cookie_jar.h"
+#include "net/cookie_jar.h"
 #include "platform/url/url.h"
 
 namespace {
@@ -13,11 +13,11 @@ std::string names(std::vector<std::pair<std::string, std::string>> cookies) {
   return out;
 }
 
-std::vector<app::Cookie> setCookies(std::initializer_list<const char*> lines) {
-  std::vector<app::Cookie> out;
+std::vector<net::Cookie> setCookies(std::initializer_list<const char*> lines) {
+  std::vector<net::Cookie> out;
   for (const char* l : lines) {
-    app::Cookie c;
-    if (app::parseSetCookie(l, c)) out.push_back(c);
+    net::Cookie c;
+    if (net::parseSetCookie(l, c)) out.push_back(c);
   }
   return out;
 }
@@ -37,27 +37,27 @@ TEST(CookieHeader, ParsingTable) {
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& k : app::parseCookieHeader(c.header)) got.emplace_back(k.name, k.value);
+    for (const auto& k : net::parseCookieHeader(c.header)) got.emplace_back(k.name, k.value);
     EXPECT_EQ(names(got), c.parsed) << c.header;
   }
 }
 
 TEST(SetCookie, Attributes) {
-  app::Cookie c;
-  ASSERT_TRUE(app::parseSetCookie("sid=abc; Path=/app; Domain=.Example.com; Secure; HttpOnly; Max-Age=60", c));
+  net::Cookie c;
+  ASSERT_TRUE(net::parseSetCookie("sid=abc; Path=/app; Domain=.Example.com; Secure; HttpOnly; Max-Age=60", c));
   EXPECT_EQ(c.name, "sid");
   EXPECT_EQ(c.path, "/app");
   EXPECT_EQ(c.domain, ".Example.com");
   EXPECT_TRUE(c.secure);
   EXPECT_EQ(c.maxAge, 60);
-  ASSERT_TRUE(app::parseSetCookie("x=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT", c));
+  ASSERT_TRUE(net::parseSetCookie("x=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT", c));
   EXPECT_TRUE(c.hasExpires);
-  EXPECT_FALSE(app::parseSetCookie("novalue", c));
-  EXPECT_FALSE(app::parseSetCookie("=1", c));
+  EXPECT_FALSE(net::parseSetCookie("novalue", c));
+  EXPECT_FALSE(net::parseSetCookie("=1", c));
 }
 
 TEST(CookieStore, Rfc6265Matching) {
-  app::CookieStore store;
+  net::CookieStore store;
   store.setCookies(u("https://www.example.com/docs/page"),
                    setCookies({"host=1", "dom=2; Domain=example.com", "sec=3; Secure", "root=4; Path=/",
                                "suffix=5; Domain=com", "other=6; Domain=example.org", "gone=7; Max-Age=0",
@@ -70,7 +70,7 @@ TEST(CookieStore, Rfc6265Matching) {
   EXPECT_EQ(names(store.cookies(u("https://www.example.com/documents"))), "root=4");
 
   // A Domain naming a public suffix is refused, except as a host cookie on that very host.
-  app::CookieStore psl;
+  net::CookieStore psl;
   psl.setCookies(u("https://co.uk/"), setCookies({"a=1; Domain=co.uk"}));
   psl.setCookies(u("https://shop.co.uk/"), setCookies({"b=1; Domain=co.uk"}));
   EXPECT_EQ(names(psl.cookies(u("https://co.uk/"))), "a=1");
@@ -86,7 +86,7 @@ TEST(CookieStore, Rfc6265Matching) {
 // Dates and ages beyond the clock's range (1677 to 2262) end at its nearest end, not in an
 // overflow: far-future cookies stay, cookies dated before the range are expired.
 TEST(CookieStore, ExpiryBeyondTheClockRange) {
-  app::CookieStore store;
+  net::CookieStore store;
   store.setCookies(u("https://www.example.com/"),
                    setCookies({"late=1; Expires=Wed, 21 Oct 9999 07:28:00 GMT", "long=2; Max-Age=999999999999",
                                "early=3; Expires=Mon, 01 Jan 1601 00:00:00 GMT"}));
@@ -94,7 +94,7 @@ TEST(CookieStore, ExpiryBeyondTheClockRange) {
 }
 
 TEST(OriginCookieJar, ConfiguredCookiesStayOnThePageOrigin) {
-  auto jar = app::originCookieJar({{"cookie", "a=1; b=2"}}, "https://example.com/start");
+  auto jar = net::originCookieJar({{"cookie", "a=1; b=2"}}, "https://example.com/start");
   EXPECT_EQ(names(jar->cookies(u("https://example.com/other/path"))), "a=1 b=2");
   EXPECT_EQ(names(jar->cookies(u("http://example.com/"))), "");
   EXPECT_EQ(names(jar->cookies(u("https://sub.example.com/"))), "");
@@ -108,12 +108,12 @@ TEST(OriginCookieJar, ConfiguredCookiesStayOnThePageOrigin) {
   EXPECT_EQ(names(jar->cookies(u("http://example.com/"))), "t=8");
 
   // Without configured cookies the jar is a plain store.
-  auto plain = app::originCookieJar({{"Cookie", ";;bad name=1"}}, "https://example.com/");
+  auto plain = net::originCookieJar({{"Cookie", ";;bad name=1"}}, "https://example.com/");
   EXPECT_EQ(names(plain->cookies(u("https://example.com/"))), "");
 }
 
 TEST(CookieHeader, Serialisation) {
-  EXPECT_EQ(app::cookieHeaderValue({{"a", "1"}, {"b", "x y"}}), "a=1; b=\"x y\"");
+  EXPECT_EQ(net::cookieHeaderValue({{"a", "1"}, {"b", "x y"}}), "a=1; b=\"x y\"");
 }
 
 }  // namespace

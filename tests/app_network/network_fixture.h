@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/http_client.h"
-#include "app/page_fetch.h"
+#include "net/http_client.h"
+#include "net/page_fetch.h"
 #include "tests/support/peers.h"
 
 namespace qae_test {
@@ -21,15 +21,15 @@ struct FetchOutcome {
 };
 
 // Builds a client as a run does and fetches the page under a deadline.
-inline FetchOutcome fetchWith(const std::string& url, const app::InputConfig& cfg = {}, int deadlineMs = 10000) {
+inline FetchOutcome fetchWith(const std::string& url, const net::InputConfig& cfg = {}, int deadlineMs = 10000) {
   FetchOutcome out;
-  auto client = app::newClient(cfg, url);
+  auto client = net::newClient(cfg, url);
   if (!client.ok()) {
     out.error = client.error().message;
     return out;
   }
   auto deadline = platform::Deadline::after(std::chrono::milliseconds(deadlineMs));
-  auto page = app::fetchPage(deadline, url, cfg, *client.value());
+  auto page = net::fetchPage(deadline, url, cfg, *client.value());
   client.value()->closeIdleConnections();
   if (!page.ok()) {
     out.error = page.error().message;

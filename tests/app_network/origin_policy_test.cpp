@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/headers.h"
-#include "app/origin_policy.h"
+#include "net/headers.h"
+#include "net/origin_policy.h"
 #include "platform/url/url.h"
 
 namespace {
 
-using app::HttpRequest;
+using net::HttpRequest;
 
 TEST(SameOrigin, Table) {
   struct Case {
@@ -28,22 +28,22 @@ TEST(SameOrigin, Table) {
       {"http://user:pw@example.com/", "http://example.com/", true},
       {"http://example.com/", "not a url \x7f", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::sameOrigin(c.a, c.b), c.same) << c.a << " vs " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(net::sameOrigin(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }
 
 TEST(HeaderNames, CanonicalFormAndPublicHeaders) {
-  EXPECT_EQ(app::canonicalHeaderName("accept-language"), "Accept-Language");
-  EXPECT_EQ(app::canonicalHeaderName("x-CUSTOM-header"), "X-Custom-Header");
-  EXPECT_EQ(app::canonicalHeaderName("WWW-authenticate"), "Www-Authenticate");
-  EXPECT_EQ(app::canonicalHeaderName("bad name"), "bad name");
-  EXPECT_EQ(app::canonicalHeaderName("x:y"), "x:y");
-  EXPECT_TRUE(app::publicHeader("accept"));
-  EXPECT_TRUE(app::publicHeader("ACCEPT-LANGUAGE"));
-  EXPECT_TRUE(app::publicHeader("user-agent"));
-  EXPECT_FALSE(app::publicHeader("Authorization"));
-  EXPECT_FALSE(app::publicHeader("Accept-Encoding"));
+  EXPECT_EQ(net::canonicalHeaderName("accept-language"), "Accept-Language");
+  EXPECT_EQ(net::canonicalHeaderName("x-CUSTOM-header"), "X-Custom-Header");
+  EXPECT_EQ(net::canonicalHeaderName("WWW-authenticate"), "Www-Authenticate");
+  EXPECT_EQ(net::canonicalHeaderName("bad name"), "bad name");
+  EXPECT_EQ(net::canonicalHeaderName("x:y"), "x:y");
+  EXPECT_TRUE(net::publicHeader("accept"));
+  EXPECT_TRUE(net::publicHeader("ACCEPT-LANGUAGE"));
+  EXPECT_TRUE(net::publicHeader("user-agent"));
+  EXPECT_FALSE(net::publicHeader("Authorization"));
+  EXPECT_FALSE(net::publicHeader("Accept-Encoding"));
 
-  app::Headers h;
+  net::Headers h;
   h.set("x-a", "1");
   h.add("X-A", "2");
   EXPECT_EQ(h.get("X-a"), "1");
@@ -64,8 +64,8 @@ const std::map<std::string, std::string> kConfigured = {
 TEST(ApplyHeaders, SameOriginGetsEverythingButCookie) {
   HttpRequest req;
   req.url = "https://example.com/page";
-  app::applyHeaders(req, kConfigured, "https://example.com:443/start");
-  EXPECT_EQ(req.headers.get("User-Agent"), app::kBrowserIdentity);
+  net::applyHeaders(req, kConfigured, "https://example.com:443/start");
+  EXPECT_EQ(req.headers.get("User-Agent"), net::kBrowserIdentity);
   EXPECT_EQ(req.headers.get("Authorization"), "Bearer secret");
   EXPECT_EQ(req.headers.get("X-Custom"), "c");
   EXPECT_EQ(req.headers.get("Accept-Language"), "de");
@@ -80,23 +80,23 @@ TEST(ApplyHeaders, OtherOriginsGetOnlyPublicHeaders) {
   for (const char* url : {"https://images.example.net/a.png", "http://example.com/page"}) {
     HttpRequest req;
     req.url = url;
-    app::applyHeaders(req, kConfigured, "https://example.com/");
+    net::applyHeaders(req, kConfigured, "https://example.com/");
     EXPECT_FALSE(req.headers.has("Authorization")) << url;
     EXPECT_FALSE(req.headers.has("X-Custom")) << url;
     EXPECT_EQ(req.headers.get("Accept-Language"), "de") << url;
-    EXPECT_EQ(req.headers.get("User-Agent"), app::kBrowserIdentity) << url;
+    EXPECT_EQ(req.headers.get("User-Agent"), net::kBrowserIdentity) << url;
   }
 }
 
 TEST(ApplyHeaders, ConfiguredUserAgentReplacesIdentityEverywhere) {
   HttpRequest req;
   req.url = "https://cdn.example.org/x";
-  app::applyHeaders(req, {{"user-agent", "mine/1.0"}}, "https://example.com/");
+  net::applyHeaders(req, {{"user-agent", "mine/1.0"}}, "https://example.com/");
   EXPECT_EQ(req.headers.get("User-Agent"), "mine/1.0");
 }
 
 TEST(RedirectPolicy, LimitAndCrossOriginStripping) {
-  app::RedirectPolicy policy(kConfigured, "https://example.com/");
+  net::RedirectPolicy policy(kConfigured, "https://example.com/");
   HttpRequest hop;
   hop.url = "https://example.com/next";
   hop.headers.set("Authorization", "Bearer secret");
@@ -123,21 +123,21 @@ TEST(RedirectPolicy, LimitAndCrossOriginStripping) {
 }
 
 TEST(RedirectHops, MethodCredentialsAndReferer) {
-  EXPECT_EQ(app::redirectMethod(302, "POST"), "GET");
-  EXPECT_EQ(app::redirectMethod(303, "HEAD"), "HEAD");
-  EXPECT_EQ(app::redirectMethod(307, "POST"), "POST");
-  EXPECT_EQ(app::redirectMethod(308, "PUT"), "PUT");
-  for (int s : {301, 302, 303, 307, 308}) EXPECT_TRUE(app::isRedirectStatus(s));
-  for (int s : {300, 304, 305, 200}) EXPECT_FALSE(app::isRedirectStatus(s));
+  EXPECT_EQ(net::redirectMethod(302, "POST"), "GET");
+  EXPECT_EQ(net::redirectMethod(303, "HEAD"), "HEAD");
+  EXPECT_EQ(net::redirectMethod(307, "POST"), "POST");
+  EXPECT_EQ(net::redirectMethod(308, "PUT"), "PUT");
+  for (int s : {301, 302, 303, 307, 308}) EXPECT_TRUE(net::isRedirectStatus(s));
+  for (int s : {300, 304, 305, 200}) EXPECT_FALSE(net::isRedirectStatus(s));
 
   auto u = [](const char* s) { return platform::url::parse(s).value(); };
-  EXPECT_TRUE(app::copyCredentialsOnRedirect(u("https://example.com/"), u("http://example.com:8080/")));
-  EXPECT_TRUE(app::copyCredentialsOnRedirect(u("https://example.com/"), u("https://sub.example.com/")));
-  EXPECT_FALSE(app::copyCredentialsOnRedirect(u("https://example.com/"), u("https://notexample.com/")));
-  EXPECT_FALSE(app::copyCredentialsOnRedirect(u("https://sub.example.com/"), u("https://example.com/")));
+  EXPECT_TRUE(net::copyCredentialsOnRedirect(u("https://example.com/"), u("http://example.com:8080/")));
+  EXPECT_TRUE(net::copyCredentialsOnRedirect(u("https://example.com/"), u("https://sub.example.com/")));
+  EXPECT_FALSE(net::copyCredentialsOnRedirect(u("https://example.com/"), u("https://notexample.com/")));
+  EXPECT_FALSE(net::copyCredentialsOnRedirect(u("https://sub.example.com/"), u("https://example.com/")));
 
-  EXPECT_EQ(app::refererForURL(u("https://a.example/x"), u("http://b.example/"), "explicit"), "");
-  EXPECT_EQ(app::refererForURL(u("http://a.example/x"), u("https://b.example/"), "explicit"), "explicit");
+  EXPECT_EQ(net::refererForURL(u("https://a.example/x"), u("http://b.example/"), "explicit"), "");
+  EXPECT_EQ(net::refererForURL(u("http://a.example/x"), u("https://b.example/"), "explicit"), "explicit");
 
   // strict-origin-when-cross-origin: another origin learns only where the request came from.
   struct {
@@ -151,7 +151,7 @@ TEST(RedirectHops, MethodCredentialsAndReferer) {
       {"http://a.example/x?q", "https://a.example/x", "http://a.example/"},
       {"https://a.example/x?q", "http://a.example/x", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::refererForURL(u(c.from), u(c.to), ""), c.referer) << c.from << " -> " << c.to;
+  for (const auto& c : cases) EXPECT_EQ(net::refererForURL(u(c.from), u(c.to), ""), c.referer) << c.from << " -> " << c.to;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The page fetch against a real HTTP server on loopback.
 #include <gtest/gtest.h>
 
-#include "app/limits.h"
-#include "app/origin_policy.h"
+#include "net/limits.h"
+#include "net/origin_policy.h"
 #include "network_fixture.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST_F(PageFetch, RedirectHopsAndTheirErrors) {
 }
 
 TEST_F(PageFetch, ConfiguredHeadersAndCookiesNeverLeaveThePageOrigin) {
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Headers = {{"Authorization", "Bearer s3cret"},
                  {"x-custom", "mine"},
                  {"accept-language", "de-CH"},
@@ -135,7 +135,7 @@ TEST_F(PageFetch, ConfiguredHeadersAndCookiesNeverLeaveThePageOrigin) {
     EXPECT_EQ(header(req, "X-Custom"), "mine");
     EXPECT_EQ(header(req, "Cookie"), "a=1; b=2");
     EXPECT_EQ(header(req, "Accept-Language"), "de-CH");
-    EXPECT_EQ(header(req, "User-Agent"), app::kBrowserIdentity);
+    EXPECT_EQ(header(req, "User-Agent"), net::kBrowserIdentity);
     EXPECT_EQ(header(req, "Accept"), "*/*");
     EXPECT_EQ(header(req, "Accept-Encoding"), "gzip");
   }
@@ -144,7 +144,7 @@ TEST_F(PageFetch, ConfiguredHeadersAndCookiesNeverLeaveThePageOrigin) {
   EXPECT_FALSE(hasHeader(away, "X-Custom"));
   EXPECT_FALSE(hasHeader(away, "Cookie"));
   EXPECT_EQ(header(away, "Accept-Language"), "de-CH");
-  EXPECT_EQ(header(away, "User-Agent"), app::kBrowserIdentity);
+  EXPECT_EQ(header(away, "User-Agent"), net::kBrowserIdentity);
 
   // Back on the page origin: the first request's headers are copied again, and the
   // configured cookies come from the jar.
@@ -159,7 +159,7 @@ TEST_F(PageFetch, ServerCookiesAreReturned) {
   std::string final = other_->url("/o2?echo=1");
   std::string hop = other_->url("/o1?status=302&cookie=" + q("theirs=2; Path=/") + "&location=" + q(final));
   std::string page = origin_->url("/p?chain=1&cookie=" + q("ours=1; Path=/") + "&status=302&location=" + q(hop));
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Headers = {{"Cookie", "conf=0"}};
   auto r = fetchWith(page, cfg);
   ASSERT_TRUE(r.ok) << r.error;
@@ -174,7 +174,7 @@ TEST_F(PageFetch, Decompression) {
   auto plain = fetchWith(origin_->url("/g?gzip=1&body=hello"));
   EXPECT_EQ(plain.body, "hello") << plain.error;
   // A configured Accept-Encoding: the transport leaves gzip alone and the page fetch decodes.
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Headers = {{"Accept-Encoding", "gzip, br"}};
   auto configured = fetchWith(origin_->url("/g?gzip=1&body=hello"), cfg);
   EXPECT_EQ(configured.body, "hello") << configured.error;
@@ -192,7 +192,7 @@ TEST_F(PageFetch, Decompression) {
   EXPECT_EQ(brokenConfigured.error, "fetching page: Get \"" + origin_->url("/b?cenc=gzip&body=not-gzip") +
                                         "\": gzip: invalid header");
   // Range requests and HEAD-less plain pages carry no Accept-Encoding of ours.
-  app::InputConfig ranged;
+  net::InputConfig ranged;
   ranged.Headers = {{"Range", "bytes=0-"}};
   origin_->clearLog();
   fetchWith(origin_->url("/r?body=x"), ranged);
@@ -231,7 +231,7 @@ TEST_F(PageFetch, BrokenBodiesAndRefusedHeaders) {
   EXPECT_EQ(truncated.error.find("Get \""), std::string::npos) << truncated.error;
 
   // A header value with a line break never reaches the wire.
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Headers = {{"X-Split", "a\r\nInjected: 1"}};
   origin_->clearLog();
   auto refused = fetchWith(origin_->url("/h"), cfg);
@@ -272,7 +272,7 @@ TEST_F(PageFetch, HeaderSizeCapsAreNamed) {
   auto justUnder = fetchWith(origin_->url("/big?bigheader=100000&body=fine"));
   EXPECT_TRUE(justUnder.ok) << justUnder.error;
 
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   std::string cookies;
   for (int i = 0; i < 100000; ++i) cookies += "c" + std::to_string(i) + "=v; ";
   cfg.Headers = {{"Cookie", cookies}};
@@ -309,11 +309,11 @@ namespace {
 
 TEST(HttpClient, ConnectionsPoolUntilClosed) {
   HttpTestServer srv;
-  auto client = app::newClient({}, srv.url("/"));
+  auto client = net::newClient({}, srv.url("/"));
   ASSERT_TRUE(client.ok());
   auto deadline = platform::Deadline::after(std::chrono::seconds(10));
   auto get = [&](const std::string& path) {
-    app::HttpRequest req;
+    net::HttpRequest req;
     req.url = srv.url(path);
     std::string body;
     auto resp = client.value()->send(req, deadline, nullptr, [&](std::string_view piece) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/origin_policy.h"
+#include "net/origin_policy.h"
 #include "network_fixture.h"
 
 namespace {
@@ -44,8 +44,8 @@ void run(const std::string& cmd) {
 
 std::string port(int p) { return std::to_string(p); }
 
-app::ProxyConfig proxy(const char* type, int p, const std::string& user = "", const std::string& pass = "") {
-  return app::ProxyConfig{type, "127.0.0.1:" + port(p), user, pass};
+net::ProxyConfig proxy(const char* type, int p, const std::string& user = "", const std::string& pass = "") {
+  return net::ProxyConfig{type, "127.0.0.1:" + port(p), user, pass};
 }
 
 class Peers : public ::testing::Test {
@@ -143,7 +143,7 @@ TEST_F(Peers, HttpsWithHttp2AndTheTrustStoreNamedBySSLCertFile) {
     ASSERT_TRUE(r.ok) << r.error;
     auto echoed = nlohmann::json::parse(r.body);
     EXPECT_EQ(header(echoed, "X-Served-Protocol"), "HTTP/2.0");
-    EXPECT_EQ(header(echoed, "User-Agent"), app::kBrowserIdentity);
+    EXPECT_EQ(header(echoed, "User-Agent"), net::kBrowserIdentity);
 
     // A certificate from another issuer fails, whatever the page.
     auto untrusted = fetchWith("https://127.0.0.1:" + port(untrustedPort_) + "/");
@@ -152,7 +152,7 @@ TEST_F(Peers, HttpsWithHttp2AndTheTrustStoreNamedBySSLCertFile) {
         << untrusted.error;
 
     // https -> http: no Referer, and the https origin's cookies stay behind.
-    app::InputConfig cfg;
+    net::InputConfig cfg;
     cfg.Headers = {{"Cookie", "conf=1"}, {"Authorization", "Basic eDp5"}};
     origin_->clearLog();
     auto down = fetchWith(tlsURL("/r?status=302&location=" + q(httpURL("/plain?echo=1"))), cfg);
@@ -169,7 +169,7 @@ TEST_F(Peers, HttpsWithHttp2AndTheTrustStoreNamedBySSLCertFile) {
 }
 
 TEST_F(Peers, ConfiguredHttpProxyWithBasicCredentials) {
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Proxy = proxy("http", tinyproxyPort_, "puser", "Pr0xyPass");
   // Loopback targets go through a configured proxy too.
   auto plain = fetchWith(httpURL("/x?echo=1"), cfg);
@@ -203,7 +203,7 @@ TEST_F(Peers, ConfiguredHttpProxyWithBasicCredentials) {
 
 TEST_F(Peers, ProxyCredentialsWithAnEmptyPassword) {
   // The test server stands in as the proxy: it logs the request it is asked to forward.
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Proxy = proxy("http", origin_->port(), "only-user", "");
   auto r = fetchWith("http://page.example/x?body=hi", cfg);
   ASSERT_TRUE(r.ok) << r.error;
@@ -231,7 +231,7 @@ TEST_F(Peers, EnvironmentProxies) {
       auto excepted = fetchWith(httpURL("/x?echo=1", alias()));
       EXPECT_FALSE(hasHeader(nlohmann::json::parse(excepted.body), "Via"));
       // A configured proxy replaces the environment, NO_PROXY included.
-      app::InputConfig cfg;
+      net::InputConfig cfg;
       cfg.Proxy = proxy("http", tinyproxyPort_, "puser", "Pr0xyPass");
       auto configured = fetchWith(httpURL("/x?echo=1", alias()), cfg);
       EXPECT_TRUE(hasHeader(nlohmann::json::parse(configured.body), "Via"));
@@ -257,7 +257,7 @@ TEST_F(Peers, Socks5Proxies) {
   const char* host = alias_.empty() ? "localhost" : alias();
   int dead = qae_test::freePort();
   EnvVar envProxy("HTTP_PROXY", "http://127.0.0.1:" + port(dead));  // ignored with a socks5 proxy
-  app::InputConfig cfg;
+  net::InputConfig cfg;
   cfg.Proxy = proxy("SOCKS5", socksPort_);
   // The host name reaches the proxy unresolved; it resolves it itself.
   auto r = fetchWith(httpURL("/x?body=socks", host), cfg);
@@ -285,10 +285,10 @@ TEST_F(Peers, Socks5Proxies) {
 }
 
 TEST_F(Peers, ProxyConfigurationErrorsComeFromNewClient) {
-  app::InputConfig cfg;
-  cfg.Proxy = app::ProxyConfig{};
+  net::InputConfig cfg;
+  cfg.Proxy = net::ProxyConfig{};
   EXPECT_EQ(fetchWith(httpURL("/x"), cfg).error, "invalid proxy address: expected host:port");
-  cfg.Proxy = app::ProxyConfig{"socks4", "127.0.0.1:1080", "", ""};
+  cfg.Proxy = net::ProxyConfig{"socks4", "127.0.0.1:1080", "", ""};
   EXPECT_EQ(fetchWith(httpURL("/x"), cfg).error, "unsupported proxy type: expected http or socks5");
 }
 

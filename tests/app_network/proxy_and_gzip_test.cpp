@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "app/http_client_gzip.h"
-#include "app/proxy.h"
+#include "net/http_client_gzip.h"
+#include "net/proxy.h"
 #include "platform/url/url.h"
 
 namespace {
@@ -30,26 +30,26 @@ TEST(SetupProxy, ErrorsAndAccepted) {
       {"", "127.0.0.1:1080", "unsupported proxy type: expected http or socks5"},
   };
   for (const auto& c : cases) {
-    app::Transport t;
-    auto st = app::setupProxy(app::ProxyConfig{c.type, c.address, "", ""}, t);
+    net::Transport t;
+    auto st = net::setupProxy(net::ProxyConfig{c.type, c.address, "", ""}, t);
     EXPECT_EQ(st.ok() ? "" : st.error().message, c.error) << c.type << " " << c.address;
   }
-  app::Transport none;
-  EXPECT_TRUE(app::setupProxy(std::nullopt, none).ok());
-  EXPECT_EQ(none.proxy.mode, app::ProxySettings::Mode::Environment);
+  net::Transport none;
+  EXPECT_TRUE(net::setupProxy(std::nullopt, none).ok());
+  EXPECT_EQ(none.proxy.mode, net::ProxySettings::Mode::Environment);
 
-  app::Transport t;
-  ASSERT_TRUE(app::setupProxy(app::ProxyConfig{"HTTP", "127.0.0.1:3128", "user", ""}, t).ok());
-  EXPECT_EQ(t.proxy.mode, app::ProxySettings::Mode::Http);
+  net::Transport t;
+  ASSERT_TRUE(net::setupProxy(net::ProxyConfig{"HTTP", "127.0.0.1:3128", "user", ""}, t).ok());
+  EXPECT_EQ(t.proxy.mode, net::ProxySettings::Mode::Http);
   EXPECT_TRUE(t.proxy.auth);
-  app::Transport noUser;
-  ASSERT_TRUE(app::setupProxy(app::ProxyConfig{"http", "127.0.0.1:3128", "", "ignored"}, noUser).ok());
+  net::Transport noUser;
+  ASSERT_TRUE(net::setupProxy(net::ProxyConfig{"http", "127.0.0.1:3128", "", "ignored"}, noUser).ok());
   EXPECT_FALSE(noUser.proxy.auth);
 }
 
 TEST(EnvironmentProxy, SelectionRules) {
-  app::ProxyEnvironment env{"http://hp:1", "hsp:2", "skip.example, .sub.example,10.0.0.0/8,port.example:8080"};
-  auto pick = [&](const char* url) { return app::environmentProxyFor(env, platform::url::parse(url).value()); };
+  net::ProxyEnvironment env{"http://hp:1", "hsp:2", "skip.example, .sub.example,10.0.0.0/8,port.example:8080"};
+  auto pick = [&](const char* url) { return net::environmentProxyFor(env, platform::url::parse(url).value()); };
   EXPECT_EQ(pick("http://example.com/"), "http://hp:1");
   EXPECT_EQ(pick("https://example.com/"), "http://hsp:2");
   EXPECT_EQ(pick("http://localhost:8080/"), "");
@@ -62,15 +62,15 @@ TEST(EnvironmentProxy, SelectionRules) {
   EXPECT_EQ(pick("http://10.1.2.3/"), "");
   EXPECT_EQ(pick("http://port.example:8080/"), "");
   EXPECT_EQ(pick("http://port.example/"), "http://hp:1");
-  app::ProxyEnvironment all{"socks5://s:3", "", "*"};
-  EXPECT_EQ(app::environmentProxyFor(all, platform::url::parse("http://a.example/").value()), "");
-  app::ProxyEnvironment socks{"socks5://s:3", "", ""};
-  EXPECT_EQ(app::environmentProxyFor(socks, platform::url::parse("http://a.example/").value()), "socks5h://s:3");
+  net::ProxyEnvironment all{"socks5://s:3", "", "*"};
+  EXPECT_EQ(net::environmentProxyFor(all, platform::url::parse("http://a.example/").value()), "");
+  net::ProxyEnvironment socks{"socks5://s:3", "", ""};
+  EXPECT_EQ(net::environmentProxyFor(socks, platform::url::parse("http://a.example/").value()), "socks5h://s:3");
 }
 
 TEST(MaskPassword, OnlyThePassword) {
-  EXPECT_EQ(app::maskPassword("http://user:secret@example.com/p"), "http://user:xxxxx@example.com/p");
-  EXPECT_EQ(app::maskPassword("http://user@example.com/p"), "http://user@example.com/p");
+  EXPECT_EQ(net::maskPassword("http://user:secret@example.com/p"), "http://user:xxxxx@example.com/p");
+  EXPECT_EQ(net::maskPassword("http://user@example.com/p"), "http://user@example.com/p");
 }
 
 std::string gzipOf(const std::string& data) {
@@ -91,7 +91,7 @@ TEST(GzipStream, DecodesInPiecesAndStopsAtTheReceiversBudget) {
   std::string plain(300000, 'x');
   std::string packed = gzipOf(plain) + gzipOf("tail");  // two members
   std::string got;
-  app::GzipStream gz([&](std::string_view piece) {
+  net::GzipStream gz([&](std::string_view piece) {
     got.append(piece);
     return platform::Status();
   });
@@ -102,7 +102,7 @@ TEST(GzipStream, DecodesInPiecesAndStopsAtTheReceiversBudget) {
   // A bomb: 30 MB of zeros in about 30 KB. The budget error stops decoding at once.
   std::string bomb = gzipOf(std::string(30 << 20, '\0'));
   size_t seen = 0;
-  app::GzipStream limited([&](std::string_view piece) {
+  net::GzipStream limited([&](std::string_view piece) {
     seen += piece.size();
     if (seen > 1000000) return platform::Status(platform::Error("budget", platform::ErrorKind::PageBudget));
     return platform::Status();
@@ -115,14 +115,14 @@ TEST(GzipStream, DecodesInPiecesAndStopsAtTheReceiversBudget) {
 
 TEST(GzipStream, BrokenInput) {
   auto sink = [](std::string_view) { return platform::Status(); };
-  app::GzipStream notGzip(sink);
+  net::GzipStream notGzip(sink);
   auto st = notGzip.write("<html>plain</html>");
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().message, "gzip: invalid header");
   EXPECT_TRUE(notGzip.headerFailed());
 
   std::string packed = gzipOf(std::string(5000, 'y'));
-  app::GzipStream cut(sink);
+  net::GzipStream cut(sink);
   ASSERT_TRUE(cut.write(std::string_view(packed).substr(0, packed.size() / 2)).ok());
   st = cut.finish();
   ASSERT_FALSE(st.ok());
@@ -130,7 +130,7 @@ TEST(GzipStream, BrokenInput) {
   EXPECT_FALSE(cut.headerFailed());
 
   packed[packed.size() - 6] ^= 0x55;  // CRC
-  app::GzipStream corrupt(sink);
+  net::GzipStream corrupt(sink);
   st = corrupt.write(packed);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().message, "gzip: invalid checksum");

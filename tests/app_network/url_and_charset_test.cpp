@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/page_fetch.h"
+#include "net/page_fetch.h"
 #include "platform/encoding/prescan.h"
 #include "platform/url/idna.h"
 #include "platform/url/whatwg_url.h"
@@ -73,27 +73,27 @@ TEST(Prescan, MetaDeclarations) {
 
 TEST(CharsetConversion, OnlyWhenContentTypeNamesACharset) {
   std::string latin1 = "caf\xe9";
-  EXPECT_EQ(app::convertCharset(latin1, "text/html; charset=ISO-8859-1").value(), "caf\xc3\xa9");
-  EXPECT_EQ(app::convertCharset(latin1, "text/html").value(), latin1);
-  EXPECT_EQ(app::convertCharset(latin1, "text/html; charset=utf-8").value(), latin1);
-  EXPECT_EQ(app::convertCharset(latin1, "image/svg+xml; charset=latin1").value(), latin1);
+  EXPECT_EQ(net::convertCharset(latin1, "text/html; charset=ISO-8859-1").value(), "caf\xc3\xa9");
+  EXPECT_EQ(net::convertCharset(latin1, "text/html").value(), latin1);
+  EXPECT_EQ(net::convertCharset(latin1, "text/html; charset=utf-8").value(), latin1);
+  EXPECT_EQ(net::convertCharset(latin1, "image/svg+xml; charset=latin1").value(), latin1);
   // An unknown label falls back to the meta prescan, then to UTF-8 validity, then windows-1252.
-  EXPECT_EQ(app::convertCharset("<meta charset=koi8-r>\xc1", "text/html; charset=bogus").value(),
+  EXPECT_EQ(net::convertCharset("<meta charset=koi8-r>\xc1", "text/html; charset=bogus").value(),
             "<meta charset=koi8-r>\xd0\xb0");
-  EXPECT_EQ(app::convertCharset("caf\xc3\xa9", "text/html; charset=bogus").value(), "caf\xc3\xa9");
-  EXPECT_EQ(app::convertCharset(latin1, "text/html; charset=bogus").value(), "caf\xc3\xa9");
+  EXPECT_EQ(net::convertCharset("caf\xc3\xa9", "text/html; charset=bogus").value(), "caf\xc3\xa9");
+  EXPECT_EQ(net::convertCharset(latin1, "text/html; charset=bogus").value(), "caf\xc3\xa9");
   // A byte-order mark wins over the header.
-  EXPECT_EQ(app::convertCharset(std::string("\xff\xfeh\0i\0", 6), "text/html; charset=latin1").value(), "hi");
+  EXPECT_EQ(net::convertCharset(std::string("\xff\xfeh\0i\0", 6), "text/html; charset=latin1").value(), "hi");
 }
 
 TEST(ReasonPhrases, Table) {
-  EXPECT_EQ(app::reasonPhrase(404), "Not Found");
-  EXPECT_EQ(app::reasonPhrase(204), "No Content");
-  EXPECT_EQ(app::reasonPhrase(418), "I'm a teapot");
-  EXPECT_EQ(app::reasonPhrase(416), "Requested Range Not Satisfiable");
-  EXPECT_EQ(app::reasonPhrase(511), "Network Authentication Required");
-  EXPECT_EQ(app::reasonPhrase(299), "");
-  EXPECT_EQ(app::reasonPhrase(509), "");
+  EXPECT_EQ(net::reasonPhrase(404), "Not Found");
+  EXPECT_EQ(net::reasonPhrase(204), "No Content");
+  EXPECT_EQ(net::reasonPhrase(418), "I'm a teapot");
+  EXPECT_EQ(net::reasonPhrase(416), "Requested Range Not Satisfiable");
+  EXPECT_EQ(net::reasonPhrase(511), "Network Authentication Required");
+  EXPECT_EQ(net::reasonPhrase(299), "");
+  EXPECT_EQ(net::reasonPhrase(509), "");
 }
 
 }  // namespace
