@@ -2,6 +2,7 @@
 // white-space sets with their trims, and ASCII case.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,7 @@ TEST(Utf8Encoder, EveryLengthBoundaryReadsBack) {
     std::string s;
     appendRune(s, cp);
     const size_t expected = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    ASSERT_EQ(s.size(), expected) << std::hex << cp;
+    ASSERT_EQ(s.size(), expected) << std::hex << static_cast<uint32_t>(cp);
     size_t len;
     EXPECT_EQ(readSequence(s, 0, len), cp);
     EXPECT_EQ(len, expected);
@@ -121,8 +122,8 @@ TEST(SpaceSets, MembersAndBorders) {
   const char32_t borders[] = {0x00, 0x08, 0x0E, 0x1C, 0x1F, 0x21, 0x84, 0x86, 0x9F, 0xA1, 0x167F, 0x1681,
                               0x180E, 0x1FFF, 0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060,
                               0x2FFF, 0x3001, 0xFEFF, 0xFFFD};
-  for (char32_t c : members) EXPECT_TRUE(isUnicodeSpace(c)) << std::hex << c;
-  for (char32_t c : borders) EXPECT_FALSE(isUnicodeSpace(c)) << std::hex << c;
+  for (char32_t c : members) EXPECT_TRUE(isUnicodeSpace(c)) << std::hex << static_cast<uint32_t>(c);
+  for (char32_t c : borders) EXPECT_FALSE(isUnicodeSpace(c)) << std::hex << static_cast<uint32_t>(c);
 }
 
 TEST(SpaceSets, TrimsRemoveOnlyTheirSet) {
