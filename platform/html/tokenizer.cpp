@@ -13,6 +13,7 @@
 #include "platform/html/entities.h"
 #include "platform/html/input_stream.h"
 #include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 
 namespace platform::html {
 
@@ -429,7 +430,7 @@ struct Tokenizer::Impl {
     }
     if (j < s.size() && s[j] == ';') ++j;
     char utf8[4];
-    dst.append({utf8, encodeUtf8(numericReferenceValue(value), utf8)});
+    dst.append({utf8, text::encodeRune(numericReferenceValue(value), utf8)});
     pos = j;
   }
 
