@@ -4,16 +4,6 @@
 
 namespace platform::text {
 
-bool isNonAsciiUnicodeSpace(char32_t c) {
-  switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 namespace {
 template <bool (*IsSpace)(char)>
 std::string_view trimBytes(std::string_view s) {

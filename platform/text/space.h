@@ -13,9 +13,18 @@ constexpr bool isAsciiSpace(char c) { return isHtmlSpace(c) || c == '\v'; }
 
 // The Unicode White_Space property beyond ASCII: U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000.
-bool isNonAsciiUnicodeSpace(char32_t c);
-// The Unicode White_Space property. (Inline: every counting walk calls it once per code point.)
-inline bool isUnicodeSpace(char32_t c) {
+// (Inline, as the next: every counting walk of the engine asks once per code point.)
+constexpr bool isNonAsciiUnicodeSpace(char32_t c) {
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+// The Unicode White_Space property.
+constexpr bool isUnicodeSpace(char32_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   return c >= 0x85 && isNonAsciiUnicodeSpace(c);
 }

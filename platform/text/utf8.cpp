@@ -15,41 +15,31 @@ char32_t readSequence(std::string_view s, size_t i, size_t& len) {
   const unsigned char b0 = p[0];
   len = 1;
   if (b0 < 0x80) return b0;
-  int need;
-  // The bounds of the second byte: narrower after E0, ED, F0 and F4, which rules out
-  // overlong forms, surrogates and code points past U+10FFFF.
-  unsigned char lower = 0x80, upper = 0xBF;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lower = 0xA0;
-    if (b0 == 0xED) upper = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lower = 0x90;
-    if (b0 == 0xF4) upper = 0x8F;
-  } else {
-    return kInvalidSequence;
+  if (b0 < 0xC2 || b0 > 0xF4) return kInvalidSequence;
+  // Byte k lies within [lo, hi]. Only the second byte has narrower bounds: after E0, ED, F0
+  // and F4 they rule out overlong forms, surrogates and code points past U+10FFFF. Each
+  // length is written out: this runs once per non-ASCII character of every page.
+  const auto in = [&](size_t k, unsigned char lo, unsigned char hi) { return k < n && p[k] >= lo && p[k] <= hi; };
+  const auto low6 = [&](size_t k) { return char32_t(p[k] & 0x3F); };
+  if (b0 < 0xE0) {
+    if (!in(1, 0x80, 0xBF)) return kInvalidSequence;
+    len = 2;
+    return char32_t(b0 & 0x1F) << 6 | low6(1);
   }
-  size_t k = 1;
-  while (need > 0) {
-    if (k >= n || p[k] < lower || p[k] > upper) {
-      len = k;
-      return kInvalidSequence;
-    }
-    cp = (cp << 6) | (p[k] & 0x3F);
-    lower = 0x80;
-    upper = 0xBF;
-    ++k;
-    --need;
+  if (b0 < 0xF0) {
+    if (!in(1, b0 == 0xE0 ? 0xA0 : 0x80, b0 == 0xED ? 0x9F : 0xBF)) return kInvalidSequence;
+    len = 2;
+    if (!in(2, 0x80, 0xBF)) return kInvalidSequence;
+    len = 3;
+    return char32_t(b0 & 0x0F) << 12 | low6(1) << 6 | low6(2);
   }
-  len = k;
-  return cp;
+  if (!in(1, b0 == 0xF0 ? 0x90 : 0x80, b0 == 0xF4 ? 0x8F : 0xBF)) return kInvalidSequence;
+  len = 2;
+  if (!in(2, 0x80, 0xBF)) return kInvalidSequence;
+  len = 3;
+  if (!in(3, 0x80, 0xBF)) return kInvalidSequence;
+  len = 4;
+  return char32_t(b0 & 0x07) << 18 | low6(1) << 12 | low6(2) << 6 | low6(3);
 }
 
 size_t encodeRune(char32_t cp, char* out) {
