@@ -15,9 +15,10 @@
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/normalize.h"
 #include "platform/encoding/prescan.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 using namespace platform::encoding;
+using namespace platform::text;
 
 namespace {
 
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = sanitizeUTF8(bytes);
   if (!isValidUTF8(text)) std::abort();
   (void)normalizeWithoutSoftHyphens(text);
-  (void)runeCount(bytes);
+  (void)runeCount(bytes, Invalid::kMaximalSubpart);
+  (void)runeCount(bytes, Invalid::kEachByte);
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "lucidra/parser.h"
 #include "platform/base/deadline.h"
 #include "platform/base/sink.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/url/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto htmlStatus = article.value().RenderHTML(html);
   auto textStatus = article.value().RenderText(text);
   if (htmlStatus.ok() != textStatus.ok()) std::abort();
-  if (!platform::encoding::isValidUTF8(html.out) || !platform::encoding::isValidUTF8(text.out)) std::abort();
-  if (!platform::encoding::isValidUTF8(article.value().Title)) std::abort();
+  if (!platform::text::isValidUTF8(html.out) || !platform::text::isValidUTF8(text.out)) std::abort();
+  if (!platform::text::isValidUTF8(article.value().Title)) std::abort();
   return 0;
 }

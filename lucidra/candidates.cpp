@@ -54,7 +54,7 @@ int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
     if (!c->isText()) continue;
     std::string_view d = c->data();
     for (size_t i = 0; i < d.size() && committed < limit;) {
-      char32_t r = decodeRune(d, i);
+      char32_t r = readRune(d, i, Invalid::kEachByte);
       if (isUnicodeSpace(r)) {
         if (started) ++pending;
         continue;
@@ -309,7 +309,7 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
         // from the div, which keeps its attributes once detached; setAttr copies them).
         if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
         std::string scratch;
-        if (trimSpace(para->attr("class")).empty())
+        if (trimUnicodeSpace(para->attr("class")).empty())
           if (const std::string_view cls = classNameView(node, scratch); !cls.empty()) para->setAttr("class", cls);
         w.toScore.push_back(para);
         node = para;

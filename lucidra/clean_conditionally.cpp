@@ -348,7 +348,7 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
   if (m.commas >= 10) return keep();
 
   if (!m.lastText.empty()) {
-    std::string_view label = trimSpace(m.lastText);
+    std::string_view label = trimUnicodeSpace(m.lastText);
     if (patterns::labels::MayBeLabel(label) && (patterns::IsAdLabel(label) || patterns::IsLoadingLabel(label)))
       return Verdict::Remove;
   }

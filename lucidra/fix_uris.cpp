@@ -5,7 +5,9 @@
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/traverse.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
 namespace {
@@ -24,8 +26,7 @@ bool isScriptLink(std::string_view href) {
   for (; i < href.size() && matched < kScheme.size(); ++i) {
     char c = href[i];
     if (c == '\t' || c == '\n' || c == '\r') continue;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != kScheme[matched]) return false;
+    if (platform::text::lowerAscii(c) != kScheme[matched]) return false;
     ++matched;
   }
   return matched == kScheme.size();
@@ -43,7 +44,6 @@ void unwrapLink(Node* link) {
   platform::html::replaceChild(link->parent, replacement, link);
 }
 
-bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool isDescriptorDigit(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
 // One match of the srcset-candidate pattern: the URL, the optional descriptor with the white
@@ -63,18 +63,18 @@ struct SrcsetCandidate {
 bool nextSrcsetCandidate(std::string_view s, size_t pos, SrcsetCandidate& out) {
   const size_t n = s.size();
   for (size_t i = pos;;) {
-    while (i < n && isPatternSpace(s[i])) ++i;
+    while (i < n && platform::text::isHtmlSpace(s[i])) ++i;
     if (i >= n) return false;
     size_t e = i;
-    while (e < n && !isPatternSpace(s[e])) ++e;
+    while (e < n && !platform::text::isHtmlSpace(s[e])) ++e;
     size_t k = e;
-    while (k < n && isPatternSpace(s[k])) ++k;
+    while (k < n && platform::text::isHtmlSpace(s[k])) ++k;
     if (k > e) {
       size_t m = k;
       while (m < n && isDescriptorDigit(s[m])) ++m;
       if (m > k && m < n && ((s[m] | 0x20) == 'x' || (s[m] | 0x20) == 'w')) {
         size_t q = m + 1;
-        while (q < n && isPatternSpace(s[q])) ++q;
+        while (q < n && platform::text::isHtmlSpace(s[q])) ++q;
         if (q == n || s[q] == ',') {
           const size_t end = q == n ? q : q + 1;
           out = {i, end, s.substr(i, e - i), s.substr(e, m + 1 - e), s.substr(m + 1, end - (m + 1))};
@@ -112,7 +112,7 @@ bool nextSrcsetCandidateByPattern(std::string_view s, size_t pos, SrcsetCandidat
 // Each candidate of a srcset list ("url [descriptor],") gets an absolute URL; descriptors,
 // commas and spacing stay as written.
 std::string absoluteSrcset(std::string_view srcset, const platform::url::URL* base) {
-  const auto next = platform::encoding::isValidUTF8(srcset) ? nextSrcsetCandidate : nextSrcsetCandidateByPattern;
+  const auto next = platform::text::isValidUTF8(srcset) ? nextSrcsetCandidate : nextSrcsetCandidateByPattern;
   std::string out;
   out.reserve(srcset.size());
   size_t pos = 0;

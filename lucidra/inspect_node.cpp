@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "platform/encoding/quote.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
 namespace {
 
 using platform::html::Node;
 namespace enc = platform::encoding;
+using platform::text::Invalid;
 
 constexpr std::string_view kShownKeys[] = {"id",   "for",  "rel",    "name",   "role",
                                            "type", "class", "action", "method", "itemprop"};
-
-std::string lowerASCII(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string maskURL(std::string_view v) {
   if (v.starts_with("data:")) {
@@ -33,22 +29,20 @@ std::string maskURL(std::string_view v) {
   return std::string(v);
 }
 
-bool hasNonSpace(std::string_view s) { return !enc::trimSpace(s).empty(); }
+bool hasNonSpace(std::string_view s) { return !platform::text::trimUnicodeSpace(s).empty(); }
 
 // The first `n` code points of s.
 std::string_view prefixRunes(std::string_view s, size_t n) {
   size_t i = 0;
   for (size_t k = 0; k < n && i < s.size(); ++k) {
-    size_t len;
-    enc::decodeRune(s, i, len);
-    i += len;
+    platform::text::readRune(s, i, Invalid::kMaximalSubpart);
   }
   return s.substr(0, i);
 }
 
 std::string textPreview(std::string_view text) {
-  std::string_view t = enc::trimSpace(text);
-  if (enc::runeCount(t) < 16) return std::string(t);
+  std::string_view t = platform::text::trimUnicodeSpace(text);
+  if (platform::text::runeCount(t, Invalid::kMaximalSubpart) < 16) return std::string(t);
   return std::string(prefixRunes(t, 12)) + "...";
 }
 
@@ -70,7 +64,7 @@ std::string logForm(const Node* n) {
   out += n->data();
   bool hidden = false;
   for (const auto& a : n->attrs()) {
-    std::string key = lowerASCII(a.key);
+    std::string key = platform::text::lowerAscii(a.key);
     bool shown = std::find(std::begin(kShownKeys), std::end(kShownKeys), key) != std::end(kShownKeys);
     if (shown || key == "src" || key == "href") {
       std::string value = shown ? std::string(a.value) : maskURL(a.value);

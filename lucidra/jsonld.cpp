@@ -19,7 +19,7 @@ bool isJSONLDScript(const Node* n) {
   return n->isElement() && n->data() == "script" && n->attr("type") == "application/ld+json";
 }
 
-std::string trimmed(const std::string& s) { return std::string(trimSpace(s)); }
+std::string trimmed(const std::string& s) { return std::string(trimUnicodeSpace(s)); }
 
 std::string joinedTrimmed(const std::vector<std::string>& names) {
   std::string joined;

@@ -26,7 +26,7 @@ std::string metaKey(std::string_view raw, bool dotsToColons) {
   key.reserve(raw.size());
   for (size_t i = 0; i < raw.size();) {
     size_t start = i;
-    char32_t c = decodeRune(raw, i);
+    char32_t c = readRune(raw, i, Invalid::kEachByte);
     if (isUnicodeSpace(c)) continue;
     if (c >= 'A' && c <= 'Z') {
       key.push_back(static_cast<char>(c + ('a' - 'A')));
@@ -45,7 +45,7 @@ bool storePropertyKeys(std::string_view property, std::string_view content, meta
   bool stored = false;
   size_t pos = 0;
   while (const std::optional<patterns::TextSpan> key = patterns::NextMetaPropertyKey(property, pos)) {
-    values[metaKey(property.substr(key->begin, key->end - key->begin), false)] = std::string(trimSpace(content));
+    values[metaKey(property.substr(key->begin, key->end - key->begin), false)] = std::string(trimUnicodeSpace(content));
     stored = true;
     pos = key->end;  // keys are never empty
   }
@@ -61,7 +61,7 @@ metaValues readMetaValues(const std::vector<Node*>& metas) {
     std::string_view property = meta->attr("property");
     bool stored = !property.empty() && storePropertyKeys(property, content, values);
     if (!stored && !name.empty() && patterns::IsMetaName(name)) {
-      values[metaKey(name, true)] = std::string(trimSpace(content));
+      values[metaKey(name, true)] = std::string(trimUnicodeSpace(content));
     }
   }
   return values;
@@ -109,10 +109,10 @@ std::string faviconOf(const std::vector<Node*>& links, const platform::url::URL*
   std::string_view chosen;
   int64_t chosenSize = -1;
   for (Node* link : links) {
-    std::string_view rel = trimSpace(link->attr("rel"));
-    std::string_view type = trimSpace(link->attr("type"));
-    std::string_view href = trimSpace(link->attr("href"));
-    std::string_view sizes = trimSpace(link->attr("sizes"));
+    std::string_view rel = trimUnicodeSpace(link->attr("rel"));
+    std::string_view type = trimUnicodeSpace(link->attr("type"));
+    std::string_view href = trimUnicodeSpace(link->attr("href"));
+    std::string_view sizes = trimUnicodeSpace(link->attr("sizes"));
     if (href.empty() || rel.find("icon") == std::string_view::npos) continue;
     if (type != "image/png" && href.find(".png") == std::string_view::npos) continue;
     int64_t size = iconSize(sizes, href);

@@ -27,7 +27,7 @@ void forEachClassName(std::string_view value, Visit&& visit) {
       space = b == 0x20 || (b >= 0x09 && b <= 0x0D);
       ++i;
     } else {
-      space = isUnicodeSpace(decodeRune(value, i));
+      space = isUnicodeSpace(readRune(value, i, Invalid::kEachByte));
     }
     if (space && inName) visit(value.substr(start, at - start));
     if (!space && !inName) start = at;

@@ -19,6 +19,7 @@
 #include "lucidra/traverse.h"
 #include "lucidra/utils.h"
 #include "platform/html/serializer.h"
+#include "platform/text/ascii.h"
 #include "platform/url/url.h"
 
 namespace lucidra {
@@ -56,10 +57,7 @@ bool isPresentational(std::string_view key, bool sizeToo) {
 }
 
 bool containsLazy(std::string_view cls) {
-  std::string lower(cls);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower.find("lazy") != std::string::npos;
+  return platform::text::lowerAscii(cls).find("lazy") != std::string::npos;
 }
 
 // The first special descendant of a table (depth first), or nullptr.
@@ -364,7 +362,7 @@ bool Parser::isVideoEmbed(Node* n) {
     if (mentionsVideo(a.value)) return true;
   if (n->is(Tag::Object)) {
     std::string inner = html::innerHTML(n);
-    if (mentionsVideo(trimSpace(inner))) return true;
+    if (mentionsVideo(trimUnicodeSpace(inner))) return true;
   }
   return false;
 }

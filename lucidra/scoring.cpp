@@ -66,7 +66,7 @@ int Parser::getClassWeight(Node* n) {
     });
   }
   if (const std::string_view id = n->attr("id"); !id.empty())
-    weight += idWeights_.valueOf(id, [](std::string_view raw) { return weightOf(trimSpace(raw)); });
+    weight += idWeights_.valueOf(id, [](std::string_view raw) { return weightOf(trimUnicodeSpace(raw)); });
   return weight;
 }
 
@@ -88,7 +88,7 @@ double readScore(std::string_view raw) {
   // Scores this engine wrote read back directly; anything else (a page's own attribute)
   // takes the general path.
   if (double value = 0; parseFixed4(raw, value)) return value;
-  std::string_view text = trimSpace(raw);
+  std::string_view text = trimUnicodeSpace(raw);
   if (text.empty()) return 0;
   // A leading "+" is a valid sign of a number, which from_chars does not take.
   if (text[0] == '+' && text.size() > 1 && text[1] != '-') text.remove_prefix(1);
@@ -227,7 +227,7 @@ bool Parser::isProbablyVisible(std::string_view style, bool hidden, std::string_
 std::string Parser::getInnerText(Node* n, bool normalize) {
   std::string text = platform::html::textContent(n);
   if (normalize) return normalizeWhitespace(text);
-  std::string_view trimmed = trimSpace(text);
+  std::string_view trimmed = trimUnicodeSpace(text);
   if (trimmed.size() == text.size()) return text;
   return std::string(trimmed);
 }

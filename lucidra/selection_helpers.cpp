@@ -8,11 +8,11 @@ namespace lucidra::sel {
 
 std::string className(const Node* n) { return getClassName(n); }
 
-std::string idOf(const Node* n) { return std::string(trimSpace(n->attr("id"))); }
+std::string idOf(const Node* n) { return std::string(trimUnicodeSpace(n->attr("id"))); }
 
 std::string matchString(const Node* n) {
   std::string_view cls = n->attr("class");
-  std::string_view id = trimSpace(n->attr("id"));
+  std::string_view id = trimUnicodeSpace(n->attr("id"));
   std::string s;
   s.reserve(cls.size() + 1 + id.size());
   appendCollapsed(cls, s);
@@ -24,7 +24,7 @@ std::string matchString(const Node* n) {
 int64_t codePoints(std::string_view s) {
   int64_t count = 0;
   for (size_t i = 0; i < s.size();) {
-    decodeRune(s, i);
+    readRune(s, i, Invalid::kEachByte);
     ++count;
   }
   return count;
@@ -43,7 +43,7 @@ int64_t textCodePointsUpTo(const Node* n, int64_t limit) {
     if (!c->isText()) continue;
     std::string_view d = c->data();
     for (size_t i = 0; i < d.size() && count < limit;) {
-      decodeRune(d, i);
+      readRune(d, i, Invalid::kEachByte);
       ++count;
     }
   }

@@ -86,7 +86,7 @@ class CarriedAttributes {
 bool isWrapperTag(const Node* n) { return n->is(Tag::Div) || n->is(Tag::Section); }
 
 // The page wrapper and the engine's other elements carry ids beginning with "lucidra".
-bool hasEngineId(std::string_view id) { return trimSpace(id).starts_with("lucidra"); }
+bool hasEngineId(std::string_view id) { return trimUnicodeSpace(id).starts_with("lucidra"); }
 
 }  // namespace
 

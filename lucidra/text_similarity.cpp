@@ -21,7 +21,7 @@ std::vector<std::string> tokenize(std::string_view text) {
   std::vector<std::string> tokens;
   std::string cur;
   for (size_t i = 0; i < text.size();) {
-    char32_t c = decodeRune(text, i);
+    char32_t c = readRune(text, i, Invalid::kEachByte);
     char lower = 0;
     if (c >= 'A' && c <= 'Z') {
       lower = static_cast<char>(c + ('a' - 'A'));

@@ -18,7 +18,7 @@ size_t wordCount(std::string_view s) {
   size_t words = 0;
   bool inWord = false;
   for (size_t i = 0; i < s.size();) {
-    bool space = isUnicodeSpace(decodeRune(s, i));
+    bool space = isUnicodeSpace(readRune(s, i, Invalid::kEachByte));
     if (!space && !inWord) ++words;
     inWord = !space;
   }
@@ -27,7 +27,7 @@ size_t wordCount(std::string_view s) {
 
 size_t codePointCount(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++n) decodeRune(s, i);
+  for (size_t i = 0; i < s.size(); ++n) readRune(s, i, Invalid::kEachByte);
   return n;
 }
 
@@ -50,7 +50,7 @@ bool trimmedTextEquals(const Node* n, std::string_view title) {
         continue;
       }
       size_t start = i;
-      if (isUnicodeSpace(decodeRune(text, i))) continue;
+      if (isUnicodeSpace(readRune(text, i, Invalid::kEachByte))) continue;
       if (phase == Trailing) return false;
       phase = InTitle;
       i = start;
@@ -77,7 +77,7 @@ std::string Parser::getArticleTitle() {
   } else if (fullTitle.find(": ") != std::string::npos) {
     // "Site: Article Title", unless a heading shows the whole text is the title.
     bool headingMatches = false;
-    std::string_view trimmedTitle = trimSpace(fullTitle);
+    std::string_view trimmedTitle = trimUnicodeSpace(fullTitle);
     for (Node* h : getAllNodesWithTag(doc, {Tag::H1, Tag::H2})) {
       if (deadlinePassed()) break;
       if (trimmedTextEquals(h, trimmedTitle)) {

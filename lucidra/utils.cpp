@@ -18,16 +18,6 @@ namespace lucidra {
 using platform::html::nextInTree;
 using platform::html::Tag;
 
-bool isNonASCIISpace(char32_t c) {
-  switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 bool isNonASCIIComma(char32_t c) {
   switch (c) {
     case 0x060C: case 0x2E32: case 0x2E34: case 0x2E41: case 0xFE10: case 0xFE11:
@@ -36,59 +26,6 @@ bool isNonASCIIComma(char32_t c) {
     default:
       return false;
   }
-}
-
-char32_t decodeMultiByteRune(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  const size_t left = s.size() - i;
-  const auto cont = [&](size_t k) { return k < left && (byte(i + k) & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
-    char32_t c = (char32_t(b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-    i += 2;
-    return c;
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
-    char32_t c = (char32_t(b0 & 0x0F) << 12) | (char32_t(byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {  // no overlong forms, no surrogates
-      i += 3;
-      return c;
-    }
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    char32_t c = (char32_t(b0 & 0x07) << 18) | (char32_t(byte(i + 1) & 0x3F) << 12) |
-                 (char32_t(byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      i += 4;
-      return c;
-    }
-  }
-  ++i;
-  return 0xFFFD;
-}
-
-std::string_view trimSpace(std::string_view s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    size_t next = begin;
-    if (!isUnicodeSpace(decodeRune(s, next))) break;
-    begin = next;
-  }
-  // From the end, a code point at a time: its first byte is the nearest byte (at most three
-  // back) that is not a continuation byte. Forward decoding starts a code point at every
-  // such byte too, so when the bytes from there do not decode to exactly one code point
-  // ending here, the text ends in a stray byte, which is not whitespace.
-  size_t end = s.size();
-  while (end > begin) {
-    size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-      --start;
-    size_t k = start;
-    char32_t c = decodeRune(s, k);
-    if (k != end || !isUnicodeSpace(c)) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
 }
 
 void charCounter::CountText(std::string_view text) {
@@ -118,7 +55,7 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
   const size_t n = text.size();
   size_t i = 0;
   const auto rune = [&] {
-    char32_t c = decodeRune(text, i);
+    char32_t c = readRune(text, i, Invalid::kEachByte);
     if (isUnicodeSpace(c)) {
       if (s.seen) pending = true;
       else s.lead = true;
@@ -331,7 +268,7 @@ bool hasContent(std::string_view text) {
   if (static_cast<unsigned char>(text[i]) < 0x80) return true;
 #endif
   while (i < text.size())
-    if (!isUnicodeSpace(decodeRune(text, i))) return true;
+    if (!isUnicodeSpace(readRune(text, i, Invalid::kEachByte))) return true;
   return false;
 }
 
@@ -342,11 +279,11 @@ bool hasTextContent(const Node* n) {
 }
 
 std::string normalizeWhitespace(std::string_view text) {
-  return patterns::NormalizeSpaces(trimSpace(text));
+  return patterns::NormalizeSpaces(trimUnicodeSpace(text));
 }
 
 double getLinkDensityCoefficient(const Node* a) {
-  std::string_view href = trimSpace(a->attr("href"));
+  std::string_view href = trimUnicodeSpace(a->attr("href"));
   return (href.size() > 1 && href[0] == '#') ? 0.3 : 1.0;
 }
 
@@ -379,7 +316,7 @@ void appendCollapsed(std::string_view raw, std::string& out) {
     out.append(raw);
     return;
   }
-  std::string_view s = trimSpace(raw);
+  std::string_view s = trimUnicodeSpace(raw);
   // Most class lists are plain ASCII, whose only white space is ASCII's: collapsed word by
   // word without decoding.
   bool ascii = true;
@@ -399,7 +336,7 @@ void appendCollapsed(std::string_view raw, std::string& out) {
   bool inSpace = false;
   for (size_t i = 0; i < s.size();) {
     size_t start = i;
-    char32_t c = decodeRune(s, i);
+    char32_t c = readRune(s, i, Invalid::kEachByte);
     if (isUnicodeSpace(c)) {
       inSpace = true;
       continue;
@@ -424,7 +361,7 @@ std::string_view classNameView(const Node* n, std::string& scratch) {
   return scratch;
 }
 
-std::string_view getId(const Node* n) { return trimSpace(n->attr("id")); }
+std::string_view getId(const Node* n) { return trimUnicodeSpace(n->attr("id")); }
 
 namespace {
 

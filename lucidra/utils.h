@@ -6,35 +6,21 @@
 #include <string_view>
 
 #include "platform/html/dom.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
 
 using platform::html::Node;
+// The engine reads its text with the toolkit's reader, each invalid byte one U+FFFD.
+using platform::text::Invalid;
+using platform::text::isUnicodeSpace;
+using platform::text::readRune;
+using platform::text::trimUnicodeSpace;
 
-// Unicode White_Space (U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
-// U+2028, U+2029, U+202F, U+205F, U+3000).
-// (Inline: every counting walk calls it once per code point.)
-bool isNonASCIISpace(char32_t c);
-inline bool isUnicodeSpace(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  return c >= 0x85 && isNonASCIISpace(c);
-}
 // The nine comma code points. (Inline: the counting walks call it once per code point.)
 bool isNonASCIIComma(char32_t c);
 inline bool isComma(char32_t c) { return c < 0x80 ? c == ',' : isNonASCIIComma(c); }
-// Decodes one code point at s[i] and advances i; an invalid byte is U+FFFD and one byte.
-char32_t decodeMultiByteRune(std::string_view s, size_t& i);
-inline char32_t decodeRune(std::string_view s, size_t& i) {
-  const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  return decodeMultiByteRune(s, i);
-}
-// Text with leading and trailing Unicode whitespace removed.
-std::string_view trimSpace(std::string_view s);
-
 // Counts code points of a text as if it were trimmed and every inner whitespace run were
 // one character. One counter may span several text nodes.
 class runeCounter {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "lucidra/extraction.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/space.h"
 
 namespace lucidra {
 namespace {
@@ -29,7 +29,7 @@ Error renderInto(const Extraction& e, bool text, int64_t budget, std::string& ou
   return err;
 }
 
-bool blank(const std::string& s) { return platform::encoding::trimSpace(s).empty(); }
+bool blank(const std::string& s) { return platform::text::trimUnicodeSpace(s).empty(); }
 
 Error renderAll(const Extraction& e, const Options& options, Extracted& r) {
   if (options.renderHTML) {

@@ -4,9 +4,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
+
 namespace lucidra::patterns {
 
-constexpr unsigned char foldASCII(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
+constexpr unsigned char foldASCII(unsigned char b) {
+  return static_cast<unsigned char>(platform::text::lowerAscii(static_cast<char>(b)));
+}
 
 // The lower-case `word` stands at s[i], in any ASCII case.
 constexpr bool wordAtFolded(std::string_view s, size_t i, std::string_view word) {
@@ -18,7 +23,7 @@ constexpr bool wordAtFolded(std::string_view s, size_t i, std::string_view word)
 
 // The white space of the patterns' \s: tab, line feed, form feed, carriage return, space
 // (not the vertical tab).
-constexpr bool isPatternSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+constexpr bool isPatternSpace(char c) { return platform::text::isHtmlSpace(c); }
 
 constexpr size_t skipPatternSpaces(std::string_view s, size_t i) {
   while (i < s.size() && isPatternSpace(s[i])) ++i;

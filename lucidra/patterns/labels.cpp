@@ -6,7 +6,7 @@
 
 #include "lucidra/patterns/label_words.h"
 #include "lucidra/patterns/patterns.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra::patterns {
 
@@ -20,8 +20,9 @@ using labels::kLoadingWords;
 // The text with each character folded; false when it is too long to be a label.
 bool foldLabel(std::string_view s, std::string& out) {
   if (s.size() > labels::kMaxLabelRunes * 4) return false;
+  using platform::text::Invalid;
   for (size_t i = 0, len = 0; i < s.size(); i += len)
-    platform::encoding::appendRune(out, foldRune(platform::encoding::decodeRune(s, i, len)));
+    platform::text::appendRune(out, foldRune(platform::text::decodeRune(s, i, len, Invalid::kMaximalSubpart)));
   return true;
 }
 

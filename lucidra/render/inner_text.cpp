@@ -1,6 +1,8 @@
 #include "lucidra/render/inner_text.h"
 
 #include "platform/html/tags.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
 namespace render {
@@ -33,39 +35,6 @@ size_t spaceLength(std::string_view s, size_t i) {
 
 bool isNoBreakSpace(std::string_view s, size_t i) {
   return static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) == 0xA0;
-}
-
-std::string_view trimSpace(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size()) {
-    size_t n = spaceLength(s, b);
-    if (!n) break;
-    b += n;
-  }
-  s.remove_prefix(b);
-  // White space ends in an ASCII byte or in one of the continuation bytes 0x80..0xAF;
-  // step back over the longest sequence that forms one space.
-  while (!s.empty()) {
-    size_t n = 0;
-    for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
-      if (spaceLength(s, s.size() - len) == len) n = len;
-    if (!n) break;
-    s.remove_suffix(n);
-  }
-  return s;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // ---- tag groups ----
@@ -240,7 +209,7 @@ void renderer::text(std::string_view s) {
 }
 
 void renderer::tex(std::string_view formula, bool display) {
-  std::string_view t = trimSpace(formula);
+  std::string_view t = platform::text::trimUnicodeSpace(formula);
   if (display) {
     b_.WriteNewline(2);
     b_.WritePre("$$\n");
@@ -282,7 +251,7 @@ void innerTextBuilder::writeText(std::string_view s) {
       // The break owed since a block ended comes first and swallows the separator.
       if (!text_.empty()) text_ += '\n';
     } else if (pending_) {
-      appendUtf8(text_, pending_);
+      platform::text::appendRune(text_, pending_);
     }
   }
   text_.append(s);

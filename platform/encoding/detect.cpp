@@ -5,7 +5,7 @@
 #include <climits>
 #include <memory>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::encoding {
 namespace {
@@ -124,7 +124,7 @@ std::string reducedDetectionInput(std::string_view bytes) {
 }
 
 Result<std::string> detectCharset(std::string_view bytes, bool* validUTF8) {
-  const bool valid = isValidUTF8(bytes);
+  const bool valid = text::isValidUTF8(bytes);
   if (validUTF8) *validUTF8 = valid;
   if (!valid) return detectCharsetStatistically(bytes);
   // Well-formed UTF-8 with a multi-byte sequence is UTF-8: text in a single-byte charset

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::encoding {
 namespace {
@@ -85,7 +85,7 @@ bool isHandDecoded(std::string_view name) {
          name == "replacement";
 }
 
-void appendUtf16Unit(std::string& out, char16_t u) { appendRune(out, u); }
+void appendUtf16Unit(std::string& out, char16_t u) { text::appendRune(out, u); }
 
 // Bytes below `first` are Latin-1; bytes from `first` on (table of `count`) use the table.
 std::string decodeSingleByteHigh(std::string_view bytes, const char16_t* table, unsigned char first,
@@ -113,7 +113,7 @@ std::string decodeUserDefined(std::string_view bytes) {
   out.reserve(bytes.size() * 2);
   for (char ch : bytes) {
     auto b = static_cast<unsigned char>(ch);
-    appendRune(out, b < 0x80 ? char32_t(b) : char32_t(0xF780 + b - 0x80));
+    text::appendRune(out, b < 0x80 ? char32_t(b) : char32_t(0xF780 + b - 0x80));
   }
   return out;
 }
@@ -153,22 +153,22 @@ Result<std::string> decodeWithIcu(std::string_view bytes, const char* converter)
       char16_t u = *p;
       if (pendingHigh) {
         if (u >= 0xDC00 && u <= 0xDFFF) {
-          appendRune(out, 0x10000 + ((char32_t(pendingHigh) - 0xD800) << 10) + (u - 0xDC00));
+          text::appendRune(out, 0x10000 + ((char32_t(pendingHigh) - 0xD800) << 10) + (u - 0xDC00));
           pendingHigh = 0;
           continue;
         }
-        appendRune(out, kReplacement);
+        text::appendRune(out, text::kReplacement);
         pendingHigh = 0;
       }
       if (u >= 0xD800 && u <= 0xDBFF) pendingHigh = u;
-      else if (u >= 0xDC00 && u <= 0xDFFF) appendRune(out, kReplacement);
-      else appendRune(out, u);
+      else if (u >= 0xDC00 && u <= 0xDFFF) text::appendRune(out, text::kReplacement);
+      else text::appendRune(out, u);
     }
     if (err == U_BUFFER_OVERFLOW_ERROR) continue;
     if (U_FAILURE(err)) return Error(std::string("decoding failed: ") + u_errorName(err));
     break;
   }
-  if (pendingHigh) appendRune(out, kReplacement);
+  if (pendingHigh) text::appendRune(out, text::kReplacement);
   return out;
 }
 
@@ -194,7 +194,7 @@ std::string_view sniffBOM(std::string_view bytes, size_t* bomLength) {
 }
 
 Result<std::string> decodeWithoutBOM(std::string_view bytes, std::string_view name) {
-  if (name == "UTF-8") return sanitizeUTF8(bytes);
+  if (name == "UTF-8") return text::sanitizeUTF8(bytes);
   if (name == "windows-1252") return decodeSingleByteHigh(bytes, kWindows1252High, 0x80, 32);
   if (name == "ISO-8859-16") return decodeSingleByteHigh(bytes, kIso885916High, 0xA0, 96);
   if (name == "x-user-defined") return decodeUserDefined(bytes);

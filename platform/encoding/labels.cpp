@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/encoding/encoding.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 
 namespace platform::encoding {
 namespace {
@@ -245,20 +247,14 @@ constexpr LabelEntry kLabels[] = {
     {"x-x-big5", "Big5"},
 };
 
-bool isAsciiSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
 }  // namespace
 
 std::string_view lookup(std::string_view label) {
-  while (!label.empty() && isAsciiSpace(label.front())) label.remove_prefix(1);
-  while (!label.empty() && isAsciiSpace(label.back())) label.remove_suffix(1);
+  label = text::trimHtmlSpace(label);
   // The longest label is 19 bytes; anything longer is unknown.
   if (label.empty() || label.size() > 32) return {};
   char lower[33];
-  for (size_t i = 0; i < label.size(); ++i) {
-    char c = label[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (size_t i = 0; i < label.size(); ++i) lower[i] = text::lowerAscii(label[i]);
   std::string_view key(lower, label.size());
   const LabelEntry* end = std::end(kLabels);
   const LabelEntry* it = std::lower_bound(std::begin(kLabels), end, key,

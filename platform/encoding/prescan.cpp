@@ -3,6 +3,8 @@
 #include <set>
 
 #include "platform/encoding/encoding.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 
 namespace platform::encoding {
 
@@ -10,14 +12,12 @@ namespace {
 
 constexpr size_t kPrescanBytes = 1024;
 
-bool space(unsigned char c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
 bool alpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-char lowerByte(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
 
 bool startsWithFold(std::string_view s, size_t pos, std::string_view prefix) {
   if (s.size() - pos < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (lowerByte(s[pos + i]) != prefix[i]) return false;
+    if (text::lowerAscii(s[pos + i]) != prefix[i]) return false;
   return true;
 }
 
@@ -25,7 +25,7 @@ bool startsWithFold(std::string_view s, size_t pos, std::string_view prefix) {
 bool getAttribute(std::string_view b, size_t& pos, std::string& name, std::string& value) {
   name.clear();
   value.clear();
-  while (pos < b.size() && (space(b[pos]) || b[pos] == '/')) ++pos;
+  while (pos < b.size() && (text::isHtmlSpace(b[pos]) || b[pos] == '/')) ++pos;
   if (pos >= b.size() || b[pos] == '>') return false;
   // The name.
   while (true) {
@@ -35,19 +35,19 @@ bool getAttribute(std::string_view b, size_t& pos, std::string& name, std::strin
       ++pos;
       break;
     }
-    if (space(c)) {
-      while (pos < b.size() && space(b[pos])) ++pos;
+    if (text::isHtmlSpace(c)) {
+      while (pos < b.size() && text::isHtmlSpace(b[pos])) ++pos;
       if (pos >= b.size()) return false;
       if (b[pos] != '=') return true;
       ++pos;
       break;
     }
     if (c == '/' || c == '>') return true;
-    name += lowerByte(c);
+    name += text::lowerAscii(c);
     ++pos;
   }
   // The value.
-  while (pos < b.size() && space(b[pos])) ++pos;
+  while (pos < b.size() && text::isHtmlSpace(b[pos])) ++pos;
   if (pos >= b.size()) return false;
   unsigned char c = b[pos];
   if (c == '"' || c == '\'') {
@@ -58,11 +58,11 @@ bool getAttribute(std::string_view b, size_t& pos, std::string& name, std::strin
         ++pos;
         return true;
       }
-      value += lowerByte(b[pos++]);
+      value += text::lowerAscii(b[pos++]);
     }
   }
   if (c == '>') return true;
-  while (pos < b.size() && !space(b[pos]) && b[pos] != '>') value += lowerByte(b[pos++]);
+  while (pos < b.size() && !text::isHtmlSpace(b[pos]) && b[pos] != '>') value += text::lowerAscii(b[pos++]);
   return pos < b.size();
 }
 
@@ -86,11 +86,11 @@ std::string extractCharsetFromMeta(std::string_view s) {
       }
     if (found == std::string_view::npos) return "";
     pos = found + 7;
-    while (pos < s.size() && space(s[pos])) ++pos;
+    while (pos < s.size() && text::isHtmlSpace(s[pos])) ++pos;
     if (pos < s.size() && s[pos] == '=') break;
   }
   ++pos;
-  while (pos < s.size() && space(s[pos])) ++pos;
+  while (pos < s.size() && text::isHtmlSpace(s[pos])) ++pos;
   if (pos >= s.size()) return "";
   char q = s[pos];
   if (q == '"' || q == '\'') {
@@ -99,7 +99,7 @@ std::string extractCharsetFromMeta(std::string_view s) {
     return std::string(s.substr(pos + 1, end - pos - 1));
   }
   size_t end = pos;
-  while (end < s.size() && !space(s[end]) && s[end] != ';') ++end;
+  while (end < s.size() && !text::isHtmlSpace(s[end]) && s[end] != ';') ++end;
   return std::string(s.substr(pos, end - pos));
 }
 
@@ -114,7 +114,7 @@ std::string prescan(std::string_view bytes) {
       pos = end + 3;
       continue;
     }
-    if (startsWithFold(b, pos, "<meta") && pos + 5 < b.size() && (space(b[pos + 5]) || b[pos + 5] == '/')) {
+    if (startsWithFold(b, pos, "<meta") && pos + 5 < b.size() && (text::isHtmlSpace(b[pos + 5]) || b[pos + 5] == '/')) {
       pos += 5;
       std::set<std::string> seen;
       bool gotPragma = false;
@@ -139,7 +139,7 @@ std::string prescan(std::string_view bytes) {
     }
     if (b[pos] == '<' && pos + 1 < b.size() &&
         (alpha(b[pos + 1]) || (b[pos + 1] == '/' && pos + 2 < b.size() && alpha(b[pos + 2])))) {
-      while (pos < b.size() && !space(b[pos]) && b[pos] != '>') ++pos;
+      while (pos < b.size() && !text::isHtmlSpace(b[pos]) && b[pos] != '>') ++pos;
       while (getAttribute(b, pos, name, value)) {
       }
       continue;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::encoding {
 namespace {
@@ -41,8 +41,8 @@ std::string quote(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     size_t len;
-    char32_t c = decodeRune(s, i, len);
-    bool invalid = c == kReplacement && !(len == 3 && s.substr(i, 3) == "\xEF\xBF\xBD");
+    char32_t c = text::decodeRune(s, i, len, text::Invalid::kMaximalSubpart);
+    bool invalid = c == text::kReplacement && !(len == 3 && s.substr(i, 3) == "\xEF\xBF\xBD");
     if (invalid) {
       for (size_t k = 0; k < len; ++k) appendHex(out, "\\x", static_cast<unsigned char>(s[i + k]), 2);
     } else if (c == '"' || c == '\\') {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/text/utf8.h"
+
 namespace platform::html {
 namespace {
 
@@ -136,34 +138,6 @@ char32_t numericReferenceValue(uint64_t value) {
   return static_cast<char32_t>(value);
 }
 
-size_t encodeUtf8(char32_t cp, char* out) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  char bytes[4];
-  out.append(bytes, encodeUtf8(cp, bytes));
-}
-
 std::string unescapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -192,7 +166,7 @@ std::string unescapeHtml(std::string_view text) {
         continue;
       }
       if (j < text.size() && text[j] == ';') ++j;
-      appendUtf8(out, numericReferenceValue(value));
+      platform::text::appendRune(out, numericReferenceValue(value));
       i = j;
       continue;
     }

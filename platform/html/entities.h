@@ -29,12 +29,6 @@ NamedReference namedReference(size_t k);
 // Windows-1252 characters where that table has one.
 char32_t numericReferenceValue(uint64_t value);
 
-// Appends the code point as UTF-8. (The parser's own encoder: this library stands without
-// the encoding library and its ICU.)
-void appendUtf8(std::string& out, char32_t cp);
-// Writes the UTF-8 form of cp to out, which has room for four bytes; returns its length.
-size_t encodeUtf8(char32_t cp, char* out);
-
 // Replaces the character references of a text (named ones with or without semicolon by
 // longest match, decimal and hexadecimal ones) as the HTML tokenizer does in text content.
 std::string unescapeHtml(std::string_view text);

@@ -7,49 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text/utf8.h"
+
 namespace platform::html {
-namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-bool inRange(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
-
-}  // namespace
-
-size_t utf8SequenceLength(std::string_view s, size_t& bad) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return 1;
-  size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (inRange(b0, 0xC2, 0xDF)) {
-    need = 1;
-  } else if (inRange(b0, 0xE0, 0xEF)) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (inRange(b0, 0xF0, 0xF4)) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    bad = 1;
-    return 0;
-  }
-  for (size_t i = 1; i <= need; ++i) {
-    if (i >= s.size()) {
-      bad = i;
-      return 0;
-    }
-    const auto b = static_cast<unsigned char>(s[i]);
-    const bool ok = i == 1 ? inRange(b, lo, hi) : inRange(b, 0x80, 0xBF);
-    if (!ok) {
-      bad = i;
-      return 0;
-    }
-  }
-  return need + 1;
-}
-
 namespace {
 
 // The index of the first byte at or after `i` that is a CR or not ASCII (or the end):
@@ -87,18 +47,19 @@ size_t plainRunEnd(std::string_view input, size_t i) {
   return i;
 }
 
+constexpr std::string_view kReplacementUTF8 = "\xEF\xBF\xBD";
+
 }  // namespace
 
 std::string_view preprocessInput(std::string_view input, std::string& storage) {
   // Fast path: most pages are valid UTF-8 without CR and are used as they are.
   size_t i = 0;
-  size_t bad = 0;
+  size_t len = 0;
   while (true) {
     i = plainRunEnd(input, i);
     if (i >= input.size() || input[i] == '\r') break;
-    const size_t n = utf8SequenceLength(input.substr(i), bad);
-    if (n == 0) break;
-    i += n;
+    if (text::readSequence(input, i, len) == text::kInvalidSequence) break;
+    i += len;
   }
   if (i == input.size()) return input;
 
@@ -115,14 +76,10 @@ std::string_view preprocessInput(std::string_view input, std::string& storage) {
       i += (i + 1 < input.size() && input[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    const size_t n = utf8SequenceLength(input.substr(i), bad);
-    if (n == 0) {
-      storage.append(kReplacement);
-      i += bad;
-    } else {
-      storage.append(input.substr(i, n));
-      i += n;
-    }
+    // An invalid sequence's maximal subpart becomes one U+FFFD.
+    if (text::readSequence(input, i, len) == text::kInvalidSequence) storage.append(kReplacementUTF8);
+    else storage.append(input.substr(i, len));
+    i += len;
   }
   return storage;
 }

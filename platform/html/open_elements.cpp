@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/ascii.h"
+
 namespace platform::html {
 namespace {
 
@@ -87,13 +89,6 @@ uint32_t groupsOf(const Node* n) {
 
 long topOf(const std::vector<uint32_t>& v) { return v.empty() ? OpenElements::kNone : static_cast<long>(v.back()); }
 
-std::string lowerName(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 }  // namespace
 
 bool isHtml(const Node* n, Tag t) { return n && n->ns == Namespace::HTML && n->tag == t; }
@@ -107,24 +102,11 @@ bool isMathmlTextIntegrationPoint(const Node* n) {
          (n->tag == Tag::Mi || n->tag == Tag::Mo || n->tag == Tag::Mn || n->tag == Tag::Ms || n->tag == Tag::Mtext);
 }
 
-namespace {
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool isHtmlIntegrationPoint(const Node* n) {
   if (n->ns == Namespace::SVG) return isSvgBoundary(n->tag);
   if (n->ns == Namespace::MathML && n->tag == Tag::AnnotationXml) {
     std::string_view enc = n->attr("encoding");
-    return equalsIgnoreCase(enc, "text/html") || equalsIgnoreCase(enc, "application/xhtml+xml");
+    return text::equalsAsciiIgnoreCase(enc, "text/html") || text::equalsAsciiIgnoreCase(enc, "application/xhtml+xml");
   }
   return false;
 }
@@ -132,7 +114,7 @@ bool isHtmlIntegrationPoint(const Node* n) {
 // ---------------------------------------------------------------------------------------------
 
 void OpenElements::record(Node* n, uint32_t pos) {
-  if (n->ns != Namespace::HTML) foreignByName_[lowerName(n->name())].push_back(pos);
+  if (n->ns != Namespace::HTML) foreignByName_[text::lowerAscii(n->name())].push_back(pos);
   else if (n->tag == Tag::Other) otherByName_[n->name()].push_back(pos);
   else byTag_[static_cast<size_t>(n->tag)].push_back(pos);
   for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].push_back(pos);
@@ -146,7 +128,7 @@ constexpr size_t kKeepEmptyLists = 256;
 
 void OpenElements::unrecord(Node* n) {
   if (n->ns != Namespace::HTML) {
-    auto it = foreignByName_.find(lowerName(n->name()));
+    auto it = foreignByName_.find(text::lowerAscii(n->name()));
     it->second.pop_back();
     if (it->second.empty() && foreignByName_.size() > kKeepEmptyLists) foreignByName_.erase(it);
   } else if (n->tag == Tag::Other) {

@@ -12,6 +12,8 @@
 
 #include "platform/html/entities.h"
 #include "platform/html/input_stream.h"
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 
 namespace platform::html {
 
@@ -57,10 +59,8 @@ enum class S : uint8_t {
 };
 
 bool isWs(int c) { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
-bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
-bool isAlpha(int c) { return isUpper(c) || (c >= 'a' && c <= 'z'); }
+bool isAlpha(int c) { return text::isUpperAscii(static_cast<char>(c)) || (c >= 'a' && c <= 'z'); }
 bool isAlnum(int c) { return isAlpha(c) || (c >= '0' && c <= '9'); }
-char lower(int c) { return static_cast<char>(isUpper(c) ? c + 32 : c); }
 
 // Bytes that end a plain run in each text state.
 // Built from a string literal; every byte of it counts, embedded NULs included.
@@ -259,7 +259,7 @@ struct Tokenizer::Impl {
   bool startsWithIgnoreCase(std::string_view lit) const {
     if (s.size() - pos < lit.size()) return false;
     for (size_t i = 0; i < lit.size(); ++i)
-      if (lower(static_cast<unsigned char>(s[pos + i])) != lit[i]) return false;
+      if (text::lowerAscii(static_cast<unsigned char>(s[pos + i])) != lit[i]) return false;
     return true;
   }
   // Tags are often laid out over several indented lines.
@@ -430,7 +430,7 @@ struct Tokenizer::Impl {
     }
     if (j < s.size() && s[j] == ';') ++j;
     char utf8[4];
-    dst.append({utf8, encodeUtf8(numericReferenceValue(value), utf8)});
+    dst.append({utf8, text::encodeRune(numericReferenceValue(value), utf8)});
     pos = j;
   }
 
@@ -442,7 +442,7 @@ struct Tokenizer::Impl {
     const size_t len = j - pos;
     if (len == 0 || len != lastStartTag.size() || j >= s.size()) return false;
     for (size_t i = 0; i < len; ++i)
-      if (lower(static_cast<unsigned char>(s[pos + i])) != lastStartTag[i]) return false;
+      if (text::lowerAscii(static_cast<unsigned char>(s[pos + i])) != lastStartTag[i]) return false;
     const int after = static_cast<unsigned char>(s[j]);
     if (!isWs(after) && after != '/' && after != '>') return false;
     newTag(TokenType::EndTag);
@@ -615,7 +615,7 @@ void Tokenizer::Impl::step() {
         case '/': ++pos; state = S::SelfClosingStartTag; break;
         case '>': ++pos; emitTagAndReturnToData(); break;
         case '\0': ++pos; name.append(kReplacement); break;
-        default: ++pos; name.push_back(lower(d)); break;
+        default: ++pos; name.push_back(text::lowerAscii(d)); break;
       }
       return;
     case S::BeforeAttrName:
@@ -646,7 +646,7 @@ void Tokenizer::Impl::step() {
           return;
         }
         if (d == '\0') attr.append(kReplacement);
-        else attr.push_back(lower(d));
+        else attr.push_back(text::lowerAscii(d));
       }
     }
     case S::AfterAttrName:
@@ -1092,9 +1092,9 @@ void Tokenizer::Impl::stepDoctype() {
     if (ch == '\0') {
       ++pos;
       name.append(kReplacement);
-    } else if (isUpper(ch)) {
+    } else if (text::isUpperAscii(ch)) {
       ++pos;
-      name.push_back(lower(ch));
+      name.push_back(text::lowerAscii(ch));
     } else {
       takeByte(name);
     }
@@ -1326,7 +1326,7 @@ void Tokenizer::Impl::stepScript() {
         else state = script ? S::ScriptDataEscaped : S::ScriptDataDoubleEscaped;
       } else if (isAlpha(c)) {
         takeByte(chars);
-        if (tmp.size() < 8) tmp.push_back(lower(c));  // only "script" matters
+        if (tmp.size() < 8) tmp.push_back(text::lowerAscii(c));  // only "script" matters
       } else {
         state = start ? S::ScriptDataEscaped : S::ScriptDataDoubleEscaped;
       }

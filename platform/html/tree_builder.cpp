@@ -774,9 +774,7 @@ namespace {
 // A fragment's context element, named as an element of its namespace is: SVG names in
 // their mixed-case form ("foreignObject"), others in lower case.
 Node* createContextElement(Arena& arena, std::string_view name, Namespace ns) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = text::lowerAscii(name);
   return createElement(arena, ns == Namespace::SVG ? adjustSvgTagName(lower) : std::string_view(lower), ns);
 }
 }  // namespace

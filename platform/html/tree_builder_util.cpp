@@ -9,8 +9,6 @@
 namespace platform::html {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 constexpr std::array<std::string_view, 40> kCommonAttributeNames = {
     "alt",         "aria-hidden", "aria-label", "async",      "charset",    "class",
     "content",     "crossorigin", "data-id",    "data-src",   "datetime",   "decoding",
@@ -104,13 +102,6 @@ const NameTable<std::string_view>& attributeTable() {
 Tag tagForName(std::string_view name) {
   const Tag* t = tagTable().find(name);
   return t ? *t : Tag::Other;
-}
-
-bool equalsAsciiIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
 }
 
 bool startsWithAsciiIgnoreCase(std::string_view s, std::string_view prefix) {

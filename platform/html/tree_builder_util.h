@@ -5,11 +5,12 @@
 
 #include "platform/html/dom.h"
 #include "platform/html/tree_builder.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 
 namespace platform::html {
 
-// The HTML space characters: tab, line feed, form feed, carriage return, space.
-inline bool isHtmlSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r'; }
+using text::isHtmlSpace;
 
 // Removes and returns the leading space characters of a character token.
 inline std::string_view takeLeadingSpace(TreeToken& t) {
@@ -28,7 +29,7 @@ inline bool hasNonSpace(std::string_view s) {
   return false;
 }
 
-bool equalsAsciiIgnoreCase(std::string_view a, std::string_view b);
+using text::equalsAsciiIgnoreCase;
 bool startsWithAsciiIgnoreCase(std::string_view s, std::string_view prefix);
 
 // The interned tag of an exact (lower-case or SVG-cased) name; the same answer as lookupTag,

@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/json/string_output.h"
 #include "platform/json/string_scan.h"
 
 namespace platform::json {
 namespace {
 
-using encoding::kReplacement;
+using text::kReplacement;
 
 constexpr std::string_view kReplacementUTF8 = "\xEF\xBF\xBD";
 
@@ -126,14 +126,13 @@ size_t commonSequence(std::string_view s, size_t i) {
 }
 
 // The non-ASCII characters from s[i] up to the next ASCII byte, each invalid sequence
-// replaced by U+FFFD (as platform::encoding::decodeRune reads them); `i` moves past them.
-// Valid text between replacements is written in one piece.
+// replaced by U+FFFD (read with the maximal-subpart policy); `i` moves past them. Valid text between replacements is written in one piece.
 void nonASCII(std::string_view s, size_t& i, StringOutput& out) {
   size_t run = i;
   while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) {
     size_t len = commonSequence(s, i);
     // A literal U+FFFD also reads as kReplacement; it is written as itself either way.
-    if (len == 0 && encoding::decodeRune(s, i, len) == kReplacement) {
+    if (len == 0 && text::decodeRune(s, i, len, text::Invalid::kMaximalSubpart) == kReplacement) {
       out.append(s.substr(run, i - run));
       out.append(kReplacementUTF8);
       run = i + len;

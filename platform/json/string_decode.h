@@ -1,6 +1,5 @@
 // Decoding the body of a JSON string, leniently: invalid UTF-8 becomes U+FFFD (one per
-// maximal invalid subpart, as platform::encoding::decodeRune reads it) and a \u escape of a
-// lone surrogate becomes U+FFFD, unless the target asks for it to be an error. Everything
+// maximal invalid subpart) and a \u escape of a lone surrogate becomes U+FFFD, unless the target asks for it to be an error. Everything
 // else follows RFC 8259.
 #pragma once
 

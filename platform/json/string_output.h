@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/json/string_decode.h"
 #include "platform/json/string_scan.h"
 
@@ -64,7 +64,7 @@ class StringOutput {
 
   void appendRune(char32_t cp) {
     char utf8[4];
-    size_t len = encoding::encodeRune(cp, utf8);
+    size_t len = text::encodeRune(cp, utf8);
     if (s_ && end_ - w_ >= 4) {
       std::memcpy(w_, utf8, 4);  // a fixed-size copy is a single move
       w_ += len;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::json {
 namespace {
@@ -13,9 +13,9 @@ std::string describeCharacter(std::string_view text, size_t offset) {
   char buf[16];
   if (c >= 0x80) {
     size_t len;
-    char32_t r = encoding::decodeRune(text, offset, len);
+    char32_t r = platform::text::decodeRune(text, offset, len, platform::text::Invalid::kMaximalSubpart);
     bool literalReplacement = len == 3 && text.substr(offset, 3) == "\xEF\xBF\xBD";
-    if (r == encoding::kReplacement && !literalReplacement) std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+    if (r == platform::text::kReplacement && !literalReplacement) std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
     else std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(r));
     return buf;
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/text/ascii.h"
+
 namespace platform::mime {
 
 namespace {
@@ -85,8 +87,7 @@ Result<std::string> parseMediaType(std::string_view value) {
   std::string out;
   out.reserve(type.size() + 1 + subtype.size());
   out.append(type).append("/").append(subtype);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  text::lowerAsciiInPlace(out);
   return out;
 }
 

@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
+#include "platform/text/space.h"
+
 namespace platform::mime {
 
 namespace {
 
 using bytes = std::string_view;
 
-bool isWhitespaceByte(unsigned char c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
 bool isTagTerminating(unsigned char c) { return c == 0x20 || c == 0x3E; }
 bool isBinaryDataByte(unsigned char c) {
   return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1A) || (c >= 0x1C && c <= 0x1F);
@@ -26,7 +27,7 @@ struct signature {
 bool matches(bytes input, const signature& sig) {
   size_t s = 0;
   if (sig.skipWhitespace)
-    while (s < input.size() && isWhitespaceByte(static_cast<unsigned char>(input[s]))) ++s;
+    while (s < input.size() && text::isHtmlSpace(input[s])) ++s;
   if (input.size() - s < sig.pattern.size()) return false;
   for (size_t p = 0; p < sig.pattern.size(); ++p) {
     unsigned char m = sig.mask.empty() ? 0xFF : static_cast<unsigned char>(sig.mask[p]);
@@ -61,7 +62,7 @@ constexpr htmlSignature kHtmlTags[] = {
 
 bool isHtml(bytes input) {
   size_t s = 0;
-  while (s < input.size() && isWhitespaceByte(static_cast<unsigned char>(input[s]))) ++s;
+  while (s < input.size() && text::isHtmlSpace(input[s])) ++s;
   for (const auto& sig : kHtmlTags) {
     if (input.size() - s < sig.name.size() + 1) continue;
     bool ok = true;

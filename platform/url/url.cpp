@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/text/ascii.h"
+
 namespace platform::url {
 namespace {
 
@@ -277,7 +279,7 @@ Result<URL> parseWithoutFragment(std::string_view raw, bool viaRequest) {
   if (!split) return split.error();
   auto [scheme, rest] = *split;
   u.scheme.reserve(scheme.size());
-  for (char c : scheme) u.scheme.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  for (char c : scheme) u.scheme.push_back(text::lowerAscii(c));
 
   // A lone trailing "?" is remembered so that it survives serialisation.
   size_t q = rest.find('?');

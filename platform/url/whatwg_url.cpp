@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/text/ascii.h"
 #include "platform/url/idna.h"
 
 namespace platform::url {
@@ -195,8 +196,7 @@ const char* defaultPort(std::string_view scheme) {
 bool singleDot(std::string_view s) { return s == "." || s == "%2e" || s == "%2E"; }
 bool doubleDot(std::string_view s) {
   if (s.size() < 2 || s.size() > 6) return false;
-  std::string l(s);
-  for (char& c : l) c = static_cast<char>(c | (c >= 'A' && c <= 'Z' ? 0x20 : 0));
+  const std::string l = text::lowerAscii(s);
   return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
 }
 
@@ -219,7 +219,7 @@ Result<std::string> whatwgSerialize(std::string_view input) {
     char c = rest[i];
     bool ok = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
     if (!ok) return Error("invalid scheme");
-    scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    scheme += text::lowerAscii(c);
   }
   const char* defPort = defaultPort(scheme);
   if (!defPort) return Error("unsupported scheme " + scheme);

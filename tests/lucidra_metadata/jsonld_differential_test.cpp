@@ -13,7 +13,7 @@
 
 #include "lucidra/jsonld_script.h"
 #include "lucidra/patterns/patterns.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/html/dom.h"
 #include "platform/html/parser.h"
 
@@ -222,7 +222,7 @@ std::vector<std::string> variantsOf(const std::string& text, size_t budget) {
 TEST(JSONLDDifferential, HandCasesAndTheirVariants) {
   for (const std::string& text : kHandCases) {
     SCOPED_TRACE(text);
-    ASSERT_TRUE(platform::encoding::isValidUTF8(text));
+    ASSERT_TRUE(platform::text::isValidUTF8(text));
     EXPECT_EQ(disagreement(text), "");
     for (const std::string& v : variantsOf(text, 2000)) EXPECT_EQ(disagreement(v), "") << v;
   }
@@ -251,7 +251,7 @@ TEST(JSONLDDifferential, CorpusScripts) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream html;
     html << in.rdbuf();
-    for (const std::string& text : scriptsOf(platform::encoding::sanitizeUTF8(html.str()))) {
+    for (const std::string& text : scriptsOf(platform::text::sanitizeUTF8(html.str()))) {
       ++scripts;
       SCOPED_TRACE(entry.path().filename().string());
       EXPECT_EQ(disagreement(text), "");
@@ -271,7 +271,7 @@ TEST(JSONLDDifferential, ScriptTextFromThePageIsValidUTF8WithoutNUL) {
         "<svg><script type=\"application/ld+json\">" + body + "<![CDATA[" + body + "]]></script></svg>"}) {
     const auto texts = scriptsOf(page);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(platform::encoding::isValidUTF8(texts[0]));
+    EXPECT_TRUE(platform::text::isValidUTF8(texts[0]));
     EXPECT_EQ(texts[0].find('\0'), std::string::npos);
   }
 }

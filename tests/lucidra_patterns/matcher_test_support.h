@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/html/parser.h"
 #include "tests/support/external_data.h"
 
@@ -19,7 +19,7 @@ namespace lucidra::patterns {
 // The UTF-8 bytes of c, surrogates and values past U+10FFFF too.
 inline std::string utf8(char32_t c) {
   std::string s;
-  platform::encoding::appendRune(s, c);
+  platform::text::appendRune(s, c);
   return s;
 }
 

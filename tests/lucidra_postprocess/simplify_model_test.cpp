@@ -19,7 +19,7 @@ void stepwiseSimplify(Parser& p, Node* root) {
   Node* node = root;
   while (node != nullptr) {
     bool candidate = node->parent != nullptr && (node->is(Tag::Div) || node->is(Tag::Section)) &&
-                     !trimSpace(node->attr("id")).starts_with("lucidra");
+                     !trimUnicodeSpace(node->attr("id")).starts_with("lucidra");
     if (candidate && p.isElementWithoutContent(node)) {
       node = p.removeAndGetNext(node);
       continue;

@@ -68,7 +68,7 @@ TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
     int64_t expectedCommas = 0;
     bool expectedLead = false;
     for (size_t i = 0; i < text.size();) {
-      char32_t c = decodeRune(text, i);
+      char32_t c = readRune(text, i, Invalid::kEachByte);
       if (!expected.seenNonSpace && isUnicodeSpace(c)) expectedLead = true;
       if (isComma(c)) ++expectedCommas;
       expected.Count(c);
@@ -89,7 +89,7 @@ TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
         byRune.Count(static_cast<unsigned char>(c));
         bySeg.Count(static_cast<unsigned char>(c));
       }
-      for (size_t i = 0; i < text.size();) byRune.Count(decodeRune(text, i));
+      for (size_t i = 0; i < text.size();) byRune.Count(readRune(text, i, Invalid::kEachByte));
       bySeg.add(seg);
       EXPECT_EQ(bySeg.Total, byRune.Total);
       EXPECT_EQ(bySeg.lastCharWasSpace, byRune.lastCharWasSpace);
@@ -106,10 +106,10 @@ TEST(CountCharsAndCommas, IgnoresCommentsAndCountsScriptText) {
 }
 
 TEST(Whitespace, TrimAndNormalize) {
-  EXPECT_EQ(trimSpace("\u00a0 a b\u3000\n"), "a b");
-  EXPECT_EQ(trimSpace("\u2029"), "");
-  EXPECT_EQ(trimSpace("a\x85"), "a\x85");  // a stray byte is not U+0085
-  EXPECT_EQ(trimSpace("\u200ba\u200b"), "\u200ba\u200b");  // zero width space is no space
+  EXPECT_EQ(trimUnicodeSpace("\u00a0 a b\u3000\n"), "a b");
+  EXPECT_EQ(trimUnicodeSpace("\u2029"), "");
+  EXPECT_EQ(trimUnicodeSpace("a\x85"), "a\x85");  // a stray byte is not U+0085
+  EXPECT_EQ(trimUnicodeSpace("\u200ba\u200b"), "\u200ba\u200b");  // zero width space is no space
   EXPECT_EQ(normalizeWhitespace("  a \t b\u00a0\u00a0c\n"), "a b\u00a0\u00a0c");
   EXPECT_TRUE(hasContent(" x "));
   EXPECT_FALSE(hasContent(" \u00a0\u2003 "));

@@ -11,7 +11,7 @@
 #include "platform/encoding/detect.h"
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/normalize.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::encoding {
 bool labelTableIsSorted();
@@ -19,6 +19,7 @@ bool labelTableIsSorted();
 
 namespace {
 using namespace platform::encoding;
+using namespace platform::text;
 
 TEST(EncodingLabels, TableIsSortedForLookup) { EXPECT_TRUE(labelTableIsSorted()); }
 
@@ -92,37 +93,6 @@ TEST(EncodingDecode, ByteOrderMarkWinsAndIsRemoved) {
   EXPECT_EQ(decode("\xEF\xBB\xBFhi", "windows-1252").value(), "hi");
   EXPECT_EQ(decode(std::string("\xFF\xFEh\0", 4), "UTF-8").value(), "h");
   EXPECT_EQ(decodeWithoutBOM("\xEF\xBB\xBFhi", "UTF-8").value(), "\xEF\xBB\xBFhi");
-}
-
-TEST(Utf8, MaximalSubpartsBecomeOneReplacementEach) {
-  struct Case {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"a\xFFz", "a\xEF\xBF\xBDz"},
-      {"\xE2\x82z", "\xEF\xBF\xBDz"},              // truncated three-byte sequence: one
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate: three
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xEF\xBF\xBD ok", "\xEF\xBF\xBD ok"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      // Past the sixteen- and eight-byte ASCII steps, and a sequence split across them.
-      {"0123456789abcdefghijklmnopqrstu\xFFv", "0123456789abcdefghijklmnopqrstu\xEF\xBF\xBDv"},
-      {"0123456789abcde\xC3\xA9" "0123456789abcdefghijk\xE2\x82", "0123456789abcde\xC3\xA9" "0123456789abcdefghijk\xEF\xBF\xBD"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(sanitizeUTF8(c.in), c.out);
-    EXPECT_EQ(isValidUTF8(c.in), c.in == c.out);
-  }
-}
-
-TEST(Utf8, TrimSpaceUsesUnicodeWhiteSpace) {
-  EXPECT_EQ(trimSpace(" \t\n x y \r\n"), "x y");
-  EXPECT_EQ(trimSpace("\xC2\xA0\xE3\x80\x80x\xE2\x80\xA8"), "x");  // NBSP, ideographic space, LS
-  EXPECT_EQ(trimSpace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");          // zero-width space is not white space
-  EXPECT_EQ(trimSpace("  \xA0"), "\xA0");                           // a stray byte is not white space
-  EXPECT_EQ(trimSpace(" \xC2\xA0 "), "");
 }
 
 TEST(CharsetDetection, PicksTheLikelyCharset) {

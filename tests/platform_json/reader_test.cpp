@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/json/reader.h"
 #include "platform/json/string_scan.h"
 #include "tests/support/json_events.h"
@@ -105,7 +105,7 @@ TEST(JsonReader, NonASCIIMatchesTheUTF8Repair) {
             std::string got;
             ASSERT_EQ(r.next(), Token::String);
             r.readString(got);
-            ASSERT_EQ(got, platform::encoding::sanitizeUTF8(piece)) << b0 << " " << b1 << " " << int(b2) << " " << cut;
+            ASSERT_EQ(got, platform::text::sanitizeUTF8(piece)) << b0 << " " << b1 << " " << int(b2) << " " << cut;
           }
         }
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 #include "platform/json/reader.h"
 
 namespace qae_test {
@@ -87,7 +87,7 @@ struct NlohmannEvents {
 inline JsonEvents readWithNlohmann(std::string_view text) {
   JsonEvents out;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") out.comparable = false;
-  std::string sane = platform::encoding::sanitizeUTF8(text);
+  std::string sane = platform::text::sanitizeUTF8(text);
   detail::NlohmannEvents handler{out};
   out.valid = nlohmann::json::sax_parse(sane.data(), sane.data() + sane.size(), &handler,
                                         nlohmann::json::input_format_t::json, true, false);

@@ -1,4 +1,4 @@
-#include "platform/encoding/utf8.h"
+#include "platform/text/utf8.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,47 +7,39 @@
 #include <emmintrin.h>
 #endif
 
-namespace platform::encoding {
+namespace platform::text {
 
-char32_t decodeRune(std::string_view s, size_t i, size_t& len) {
+char32_t readSequence(std::string_view s, size_t i, size_t& len) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
-  size_t n = s.size() - i;
-  unsigned char b0 = p[0];
+  const size_t n = s.size() - i;
+  const unsigned char b0 = p[0];
   len = 1;
   if (b0 < 0x80) return b0;
-  int need;
-  unsigned char lower = 0x80, upper = 0xBF;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lower = 0xA0;
-    if (b0 == 0xED) upper = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lower = 0x90;
-    if (b0 == 0xF4) upper = 0x8F;
-  } else {
-    return kReplacement;
+  if (b0 < 0xC2 || b0 > 0xF4) return kInvalidSequence;
+  // Byte k lies within [lo, hi]. Only the second byte has narrower bounds: after E0, ED, F0
+  // and F4 they rule out overlong forms, surrogates and code points past U+10FFFF. Each
+  // length is written out: this runs once per non-ASCII character of every page.
+  const auto in = [&](size_t k, unsigned char lo, unsigned char hi) { return k < n && p[k] >= lo && p[k] <= hi; };
+  const auto low6 = [&](size_t k) { return char32_t(p[k] & 0x3F); };
+  if (b0 < 0xE0) {
+    if (!in(1, 0x80, 0xBF)) return kInvalidSequence;
+    len = 2;
+    return char32_t(b0 & 0x1F) << 6 | low6(1);
   }
-  size_t k = 1;
-  while (need > 0) {
-    if (k >= n || p[k] < lower || p[k] > upper) {
-      len = k;  // the maximal subpart; the offending byte starts the next sequence
-      return kReplacement;
-    }
-    cp = (cp << 6) | (p[k] & 0x3F);
-    lower = 0x80;
-    upper = 0xBF;
-    ++k;
-    --need;
+  if (b0 < 0xF0) {
+    if (!in(1, b0 == 0xE0 ? 0xA0 : 0x80, b0 == 0xED ? 0x9F : 0xBF)) return kInvalidSequence;
+    len = 2;
+    if (!in(2, 0x80, 0xBF)) return kInvalidSequence;
+    len = 3;
+    return char32_t(b0 & 0x0F) << 12 | low6(1) << 6 | low6(2);
   }
-  len = k;
-  return cp;
+  if (!in(1, b0 == 0xF0 ? 0x90 : 0x80, b0 == 0xF4 ? 0x8F : 0xBF)) return kInvalidSequence;
+  len = 2;
+  if (!in(2, 0x80, 0xBF)) return kInvalidSequence;
+  len = 3;
+  if (!in(3, 0x80, 0xBF)) return kInvalidSequence;
+  len = 4;
+  return char32_t(b0 & 0x07) << 18 | low6(1) << 12 | low6(2) << 6 | low6(3);
 }
 
 size_t encodeRune(char32_t cp, char* out) {
@@ -98,16 +90,12 @@ size_t validRun(std::string_view s, size_t i) {
       if ((w & 0x8080808080808080ull) != 0) break;
     }
     if (i >= s.size()) break;
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
     }
     size_t len;
-    if (decodeRune(s, i, len) == kReplacement &&
-        !(len == 3 && static_cast<unsigned char>(s[i]) == 0xEF &&
-          static_cast<unsigned char>(s[i + 1]) == 0xBF && static_cast<unsigned char>(s[i + 2]) == 0xBD))
-      break;
+    if (readSequence(s, i, len) == kInvalidSequence) break;
     i += len;
   }
   return i - start;
@@ -124,7 +112,7 @@ void appendSanitizedUTF8(std::string& out, std::string_view s) {
     i += run;
     if (i < s.size()) {
       size_t len;
-      decodeRune(s, i, len);
+      readSequence(s, i, len);
       appendRune(out, kReplacement);
       i += len;
     }
@@ -138,45 +126,10 @@ std::string sanitizeUTF8(std::string_view s) {
   return out;
 }
 
-bool isSpace(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-std::string_view trimSpace(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size()) {
-    size_t len;
-    if (!isSpace(decodeRune(s, b, len))) break;
-    b += len;
-  }
-  size_t e = s.size();
-  while (e > b) {
-    // Step back to the start of the last sequence (at most 4 bytes).
-    size_t start = e - 1;
-    while (start > b && e - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    size_t len;
-    char32_t c = decodeRune(s, start, len);
-    if (start + len != e || !isSpace(c)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
-
-size_t runeCount(std::string_view s) {
+size_t runeCount(std::string_view s, Invalid policy) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++n) {
-    size_t len;
-    decodeRune(s, i, len);
-    i += len;
-  }
+  for (size_t i = 0; i < s.size(); ++n) readRune(s, i, policy);
   return n;
 }
 
-}  // namespace platform::encoding
+}  // namespace platform::text
