@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "net/limits.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/space.h"
 #include "platform/json/reader.h"
 
 namespace app {
@@ -193,7 +193,7 @@ platform::Result<InputConfig> readConfig(std::istream& in) {
   if (!bytes.ok()) return platform::wrap("reading configuration", bytes.error());
 
   InputConfig cfg;
-  if (platform::encoding::trimSpace(*bytes).empty()) return cfg;
+  if (platform::text::trimUnicodeSpace(*bytes).empty()) return cfg;
   if (platform::Status st = decode(*bytes, cfg); !st.ok()) return platform::wrap("invalid JSON configuration", st.error());
   if (static_cast<int64_t>(cfg.HTML.size()) > net::kPageLimit)
     return platform::Error("supplied HTML exceeds " + std::to_string(net::kPageLimit) + " bytes");

@@ -2,7 +2,7 @@
 
 #include "net/limits.h"
 #include "platform/base/sink.h"
-#include "platform/encoding/utf8.h"
+#include "platform/text/space.h"
 
 namespace app {
 
@@ -11,7 +11,7 @@ platform::Result<std::string> renderArticle(bool plainText, const lucidra::Artic
   net::limitedWriter writer(buffer, net::kOutputLimit);
   platform::Status st = plainText ? article.RenderText(writer) : article.RenderHTML(writer);
   if (!st.ok()) return platform::wrap("rendering article", st.error());
-  if (platform::encoding::trimSpace(buffer.out).empty()) return platform::Error("extracted article is empty");
+  if (platform::text::trimUnicodeSpace(buffer.out).empty()) return platform::Error("extracted article is empty");
   return std::move(buffer.out);
 }
 

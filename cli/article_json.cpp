@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/encoding/utf8.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace cli {
 namespace {
@@ -52,7 +53,7 @@ void appendJSONString(std::string& out, std::string_view s) {
   out.reserve(out.size() + s.size() + s.size() / 16 + 2);
   out += '"';
   // The engine's renderings are UTF-8 throughout: their multi-byte sequences need no look.
-  const bool utf8 = platform::encoding::isValidUTF8(s);
+  const bool utf8 = platform::text::isValidUTF8(s);
   size_t i = 0;
   while (i < s.size()) {
     // A run of bytes that need nothing is copied in one piece: articles are mostly that.
@@ -67,7 +68,7 @@ void appendJSONString(std::string& out, std::string_view s) {
       continue;
     }
     size_t len = 0;
-    const char32_t cp = platform::encoding::decodeRune(s, i, len);
+    const char32_t cp = platform::text::decodeRune(s, i, len, platform::text::Invalid::kMaximalSubpart);
     if (cp == 0xFFFD && !(len == 3 && s.compare(i, 3, "\xEF\xBF\xBD") == 0)) {
       out += "\xEF\xBF\xBD";  // an invalid sequence, replaced
     } else {
@@ -90,7 +91,7 @@ size_t wordCount(std::string_view text) {
       ++i;
     } else {
       size_t len = 0;
-      space = platform::encoding::isSpace(platform::encoding::decodeRune(text, i, len));
+      space = platform::text::isUnicodeSpace(platform::text::decodeRune(text, i, len, platform::text::Invalid::kMaximalSubpart));
       i += len ? len : 1;
     }
     if (!space && !inWord) ++words;
