@@ -40,10 +40,6 @@ bool isEmptyContainerTag(const Node* n) {
   }
 }
 
-void logNode(const Logger& log, std::string_view msg, const Node* n) {
-  if (log.enabled(Level::Debug)) log.debug(msg, {{"node", lazyNode(n)}});
-}
-
 // Length in code points of the trimmed text content, counted only up to `limit`, so that a
 // long byline candidate costs no more than its first `limit` characters.
 int64_t trimmedTextLengthUpTo(const Node* n, int64_t limit) {
@@ -240,199 +236,260 @@ Node* walkUp(Parser& p, Node* top, const Logger& passLog) {
   return top;
 }
 
-}  // namespace
+// ---- the walk ----
 
-Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
-  CandidateWalk w;
-  const ScoredTagSet scoredTags(ScoredTags);
+constexpr std::string_view kDuplicateTitleHeading = "removing heading that duplicates title";
 
-  // ---- 1. the walk ----
+// Why the walk removes the element ("" to keep it): hidden, a modal dialog, the byline, the
+// heading that repeats the title, an unlikely candidate, or a container with no content.
+std::string_view removalReason(Parser& p, CandidateWalk& w, Node* node, const WalkAttrs& attrs) {
+  if (!p.isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) return "removing hidden element";
+  if (attrs.ariaModal == "true" && attrs.role == "dialog") return "removing modal dialog";
+  if (p.articleByline.empty() && Parser::isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
+      takeByline(p, w, node))
+    return "removing byline";
+  if (w.titleHeadingPending && p.headerDuplicatesTitle(node)) {
+    w.titleHeadingPending = false;
+    return kDuplicateTitleHeading;
+  }
+  if (p.flagStripUnlikelys) {
+    if (!node->is(Tag::Body) && !node->is(Tag::A) && classOrIdHasWord(attrs, patterns::IsUnlikelyCandidates) &&
+        !classOrIdHasWord(attrs, patterns::MaybeItsACandidate) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
+        !sel::hasAncestorTag(node, Tag::Code, 4))
+      return "removing unlikely candidate";
+    if (isRemovableRole(attrs.role)) return "removing content due to role";
+  }
+  if (isEmptyContainerTag(node) && p.isElementWithoutContent(node)) return "removing element with no content";
+  return {};
+}
+
+void logRemoval(const Parser& p, const Logger& log, std::string_view why, const Node* node) {
+  if (!log.enabled(Level::Debug)) return;
+  if (why == kDuplicateTitleHeading)
+    log.debug(why, {{"title", p.articleTitle}, {"node", lazyNode(node)}});
+  else
+    log.debug(why, {{"node", lazyNode(node)}});
+}
+
+// The "div" treatment, part two: a div holding a single paragraph (and few links) gives way
+// to it; a div with no block children becomes a paragraph. Both are scored. Returns the
+// element the walk goes on from.
+Node* treatDiv(Parser& p, CandidateWalk& w, Node* node) {
+  if (!node->is(Tag::Div) || sel::hasAncestorTag(node, Tag::Pre, 4)) return node;
+  wrapInlineRuns(p, node);
+  if (p.hasSingleTagInsideElement(node, Tag::P) && p.getLinkDensity(node) < 0.25) {
+    Node* para = node->firstElementChild();
+    html::replaceChild(node->parent, para, node);
+    // The paragraph takes the div's id and class name where it has none of its own (read
+    // from the div, which keeps its attributes once detached; setAttr copies them).
+    if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
+    std::string scratch;
+    if (trimUnicodeSpace(para->attr("class")).empty())
+      if (const std::string_view cls = classNameView(node, scratch); !cls.empty()) para->setAttr("class", cls);
+    w.toScore.push_back(para);
+    return para;
+  }
+  if (!p.hasChildBlockElement(node)) {
+    node->rename(Tag::P);
+    w.toScore.push_back(node);
+  }
+  return node;
+}
+
+// The walk over the document: it strips what cannot be article, lists the elements to score
+// and gives divs the paragraph treatment. False when the deadline passed.
+bool walkDocument(Parser& p, Node* root, CandidateWalk& w, const Logger& log) {
+  const ScoredTagSet scoredTags(p.ScoredTags);
   Node* node = getElementByTagName(root, Tag::Html);
   while (node) {
-    if (deadlinePassed()) return {};
+    if (p.deadlinePassed()) return false;
     if (w.insideNoNameSubtree && node == w.noNameEnd) w.insideNoNameSubtree = false;
 
     const WalkAttrs attrs(node);
-    if (node->is(Tag::Html)) articleLang = std::string(attrs.lang);
-
-    if (!isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) {
-      logNode(passLog, "removing hidden element", node);
-      node = removeAndGetNext(node);
+    if (node->is(Tag::Html)) p.articleLang = std::string(attrs.lang);
+    if (const std::string_view why = removalReason(p, w, node, attrs); !why.empty()) {
+      logRemoval(p, log, why, node);
+      node = p.removeAndGetNext(node);
       continue;
     }
-    if (attrs.ariaModal == "true" && attrs.role == "dialog") {
-      logNode(passLog, "removing modal dialog", node);
-      node = removeAndGetNext(node);
-      continue;
-    }
-    if (articleByline.empty() && isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
-        takeByline(*this, w, node)) {
-      logNode(passLog, "removing byline", node);
-      node = removeAndGetNext(node);
-      continue;
-    }
-    if (w.titleHeadingPending && headerDuplicatesTitle(node)) {
-      w.titleHeadingPending = false;
-      if (passLog.enabled(Level::Debug))
-        passLog.debug("removing heading that duplicates title", {{"title", articleTitle}, {"node", lazyNode(node)}});
-      node = removeAndGetNext(node);
-      continue;
-    }
-    if (flagStripUnlikelys) {
-      if (!node->is(Tag::Body) && !node->is(Tag::A) && classOrIdHasWord(attrs, patterns::IsUnlikelyCandidates) &&
-          !classOrIdHasWord(attrs, patterns::MaybeItsACandidate) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
-          !sel::hasAncestorTag(node, Tag::Code, 4)) {
-        logNode(passLog, "removing unlikely candidate", node);
-        node = removeAndGetNext(node);
-        continue;
-      }
-      if (isRemovableRole(attrs.role)) {
-        logNode(passLog, "removing content due to role", node);
-        node = removeAndGetNext(node);
-        continue;
-      }
-    }
-    if (isEmptyContainerTag(node) && isElementWithoutContent(node)) {
-      logNode(passLog, "removing element with no content", node);
-      node = removeAndGetNext(node);
-      continue;
-    }
-
     if (scoredTags.contains(node)) w.toScore.push_back(node);
-
-    if (node->is(Tag::Div) && !sel::hasAncestorTag(node, Tag::Pre, 4)) {
-      wrapInlineRuns(*this, node);
-      if (hasSingleTagInsideElement(node, Tag::P) && getLinkDensity(node) < 0.25) {
-        Node* para = node->firstElementChild();
-        html::replaceChild(node->parent, para, node);
-        // The paragraph takes the div's id and class name where it has none of its own (read
-        // from the div, which keeps its attributes once detached; setAttr copies them).
-        if (const std::string_view id = getId(node); !id.empty() && getId(para).empty()) para->setAttr("id", id);
-        std::string scratch;
-        if (trimUnicodeSpace(para->attr("class")).empty())
-          if (const std::string_view cls = classNameView(node, scratch); !cls.empty()) para->setAttr("class", cls);
-        w.toScore.push_back(para);
-        node = para;
-      } else if (!hasChildBlockElement(node)) {
-        node->rename(Tag::P);
-        w.toScore.push_back(node);
-      }
-    }
-    node = getNextNode(node, false);
+    node = p.getNextNode(treatDiv(p, w, node), false);
   }
+  return true;
+}
 
-  // ---- 3. score distribution ----
-  // All counts come from one walk: scored elements may nest deeply. The same walk measures
-  // every ancestor that may become a candidate, whose link densities step 4 needs (scoring
-  // only sets attributes, so the text stays as measured). Every scored element and its
-  // nearest five ancestors get a number, which also keys the score table below.
+// ---- the score distribution ----
+
+// What the distribution knows of one element that may receive a share: a scored element or
+// one of its nearest five ancestors, numbered by ScoreTable::index.
+struct CandidateSlot {
+  enum class Kind : uint8_t { Unscored, ScoredBefore, Candidate };
+  // The lowest level at which the element was reached as an ancestor (5: not yet).
+  uint8_t reach = 5;
+  Kind kind = Kind::Unscored;
+  double score = 0;    // the running score, as storing and reading it back would round it
+  double lastSum = 0;  // the last sum, unrounded: the score that is stored
+};
+
+struct SlotRef {
+  Node* node;
+  uint32_t slot;
+};
+
+// The scores gather here while they are distributed and are written to the elements once at
+// the end. All counts come from one walk (scored elements may nest deeply), which also
+// measures every ancestor that may become a candidate: the link-density discount needs
+// those (scoring only sets attributes, so the text stays as measured).
+struct ScoreTable {
   // Sized for the scored elements: their ancestors are mostly shared (or scored themselves),
   // and the table doubles when they are not, where a guess of several per element would
   // reserve hundreds of megabytes on a page of millions of paragraphs.
-  NodeIndex toMeasure(w.toScore.size());
-  // Per number, the lowest level at which the element was reached as an ancestor (5: not
-  // yet). Climbing stops at an ancestor reached before from as near or nearer: the ancestors
-  // above it within reach got their numbers then.
-  std::vector<uint8_t> reach;
-  for (Node* el : w.toScore)
-    if (toMeasure.add(el) == reach.size()) reach.push_back(5);
-  for (Node* el : w.toScore) {
+  explicit ScoreTable(size_t scoredCount) : index(scoredCount) {}
+
+  NodeIndex index;
+  std::vector<CandidateSlot> slots;  // slots[k] for the element numbered k
+  std::vector<SubtreeMeasure> measures;
+  std::vector<SlotRef> scoredBefore;  // elements that carried a score already
+  std::vector<SlotRef> candidates;    // elements scored here first, in the order met
+
+  const SubtreeMeasure* measureOf(const Node* n) const {
+    const uint32_t k = index.find(n);
+    return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
+  }
+};
+
+// Every scored element and its nearest five ancestors get a number, which keys their slot
+// and their measure. Climbing stops at an ancestor reached before from as near or nearer: the
+// ancestors above it within reach got their numbers then.
+void numberSlots(ScoreTable& t, const std::vector<Node*>& toScore) {
+  for (Node* el : toScore)
+    if (t.index.add(el) == t.slots.size()) t.slots.emplace_back();
+  for (Node* el : toScore) {
     Node* anc = el->parent;
     for (uint8_t level = 0; anc && level < 5; ++level, anc = anc->parent) {
-      const uint32_t k = toMeasure.add(anc);
-      if (k == reach.size()) {
-        reach.push_back(level);
+      const uint32_t k = t.index.add(anc);
+      if (k == t.slots.size()) {
+        t.slots.emplace_back().reach = level;
       } else {
-        if (reach[k] <= level) break;
-        reach[k] = level;
+        if (t.slots[k].reach <= level) break;
+        t.slots[k].reach = level;
       }
     }
   }
-  const std::vector<SubtreeMeasure> measures = measureSubtrees(root, toMeasure);
-  const auto measureOf = [&](const Node* n) -> const SubtreeMeasure* {
-    const uint32_t k = toMeasure.find(n);
-    return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
-  };
-  // The scores gather in a table while they are distributed and are written to the elements
-  // once at the end. An element met for the first time starts from its own score attribute,
-  // or else from the score initializeNode would give it (a whole number, stored exactly);
-  // each addition starts from the last sum as storing and reading it back would round it,
-  // and the last sum is what is stored (for a candidate, after its discount in step 4).
-  enum : uint8_t { kUnscored, kScoredBefore, kCandidate };
-  std::vector<uint8_t> state(toMeasure.size(), kUnscored);
-  std::vector<double> scores(toMeasure.size()), lastSums(toMeasure.size());
-  std::vector<Node*> scoredBefore, candidates;
-  std::vector<uint32_t> scoredBeforeSlots, candidateSlots;
-  for (Node* el : w.toScore) {
-    if (deadlinePassed()) return {};
+}
+
+// An element met for the first time starts from its own score attribute, or else from the
+// score initializeNode would give it (a whole number, stored exactly).
+void openSlot(Parser& p, ScoreTable& t, Node* el, uint32_t k) {
+  CandidateSlot& slot = t.slots[k];
+  if (p.hasContentScore(el)) {
+    slot.kind = CandidateSlot::Kind::ScoredBefore;
+    slot.score = p.getContentScore(el);
+    t.scoredBefore.push_back({el, k});
+  } else {
+    slot.kind = CandidateSlot::Kind::Candidate;
+    slot.score = p.initialScore(el);
+    t.candidates.push_back({el, k});
+  }
+}
+
+// Each scored element of 25 characters or more shares its score with its nearest five
+// ancestors, less at each level. Each addition starts from the last sum as storing and reading
+// it back would round it, and the last sum is what is stored (for a candidate, after its
+// link-density discount). False when the deadline passed.
+bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Node*>& toScore) {
+  for (Node* el : toScore) {
+    if (p.deadlinePassed()) return false;
     if (!el->parent || !el->parent->isElement()) continue;
-    const SubtreeMeasure* measured = measureOf(el);
+    const SubtreeMeasure* measured = t.measureOf(el);
     charsAndCommas cc = measured ? charsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
     for (int level = 0; anc && level < 5; ++level, anc = anc->parent) {
       if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
-      const uint32_t k = toMeasure.find(anc);  // numbered above, with the same ancestors
+      const uint32_t k = t.index.find(anc);  // numbered by numberSlots, with the same ancestors
       if (k == NodeIndex::npos) continue;
-      if (state[k] == kUnscored) {
-        if (hasContentScore(anc)) {
-          state[k] = kScoredBefore;
-          scores[k] = getContentScore(anc);
-          scoredBefore.push_back(anc);
-          scoredBeforeSlots.push_back(k);
-        } else {
-          state[k] = kCandidate;
-          scores[k] = initialScore(anc);
-          candidates.push_back(anc);
-          candidateSlots.push_back(k);
-        }
-      }
-      lastSums[k] = scores[k] + contentScore / scoreDivider(level);
-      scores[k] = storedScore(lastSums[k]);
+      if (t.slots[k].kind == CandidateSlot::Kind::Unscored) openSlot(p, t, anc, k);
+      CandidateSlot& slot = t.slots[k];
+      slot.lastSum = slot.score + contentScore / scoreDivider(level);
+      slot.score = Parser::storedScore(slot.lastSum);
     }
   }
-  for (size_t i = 0; i < scoredBefore.size(); ++i) setContentScore(scoredBefore[i], lastSums[scoredBeforeSlots[i]]);
+  for (const SlotRef& r : t.scoredBefore) p.setContentScore(r.node, t.slots[r.slot].lastSum);
+  return true;
+}
 
-  // ---- 4. link-density discount ----
-  std::vector<std::pair<double, Node*>> scored;
-  scored.reserve(candidates.size());
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (deadlinePassed()) return {};
-    Node* c = candidates[i];
-    const SubtreeMeasure* measured = measureOf(c);
-    double linkDensity = measured ? measured->linkDensity : getLinkDensity(c);
-    const double discounted = scores[candidateSlots[i]] * (1 - linkDensity);
-    setContentScore(c, discounted);
-    double s = storedScore(discounted);
-    if (passLog.enabled(Level::Debug)) passLog.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});
+// ---- the choice ----
+
+// Candidates with their scores as stored.
+using ScoredCandidates = std::vector<std::pair<double, Node*>>;
+
+// Each candidate's score shrinks by its link density and is stored. False when the deadline
+// passed.
+bool discountLinkDensity(Parser& p, const ScoreTable& t, const Logger& log, ScoredCandidates& scored) {
+  scored.reserve(t.candidates.size());
+  for (const SlotRef& r : t.candidates) {
+    if (p.deadlinePassed()) return false;
+    Node* c = r.node;
+    const SubtreeMeasure* measured = t.measureOf(c);
+    double linkDensity = measured ? measured->linkDensity : p.getLinkDensity(c);
+    const double discounted = t.slots[r.slot].score * (1 - linkDensity);
+    p.setContentScore(c, discounted);
+    double s = Parser::storedScore(discounted);
+    if (log.enabled(Level::Debug)) log.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});
     scored.emplace_back(s, c);
   }
+  return true;
+}
 
-  // ---- 5. top list ----
+// The best `count` candidates, best first; ties keep the order met.
+void keepTopCandidates(ScoredCandidates& scored, int64_t count) {
   std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  size_t topCount = TopCandidateCount > 0 ? static_cast<size_t>(TopCandidateCount) : 0;
+  size_t topCount = count > 0 ? static_cast<size_t>(count) : 0;
   if (scored.size() > topCount) scored.resize(topCount);
+}
 
-  // ---- 6. choosing the top candidate ----
-  Node* top = scored.empty() ? nullptr : scored.front().second;
-  if (!top || top->is(Tag::Body)) {
-    if (passLog.enabled(Level::Debug)) passLog.debug("wrapping body children in a div element");
-    Node* div = html::createElement(*body->arena, Tag::Div);
-    html::moveChildren(body, div);
-    html::appendChild(body, div);
-    initializeNode(div);
-    return {div, true};
-  }
+// With no candidate, or the body on top, a new div that takes the body's children.
+Node* wrapBodyChildren(Parser& p, Node* body, const Logger& log) {
+  if (log.enabled(Level::Debug)) log.debug("wrapping body children in a div element");
+  Node* div = html::createElement(*body->arena, Tag::Div);
+  html::moveChildren(body, div);
+  html::appendChild(body, div);
+  p.initializeNode(div);
+  return div;
+}
 
-  top = sharedAncestor(top, scored);
-  if (!hasContentScore(top)) initializeNode(top);
-  top = walkUp(*this, top, passLog);
+// From the top entry to the element that holds the article: the ancestor it shares with
+// close runners-up, then a better-scored ancestor, then up through parents that hold
+// nothing else.
+Node* climbToArticleContainer(Parser& p, const ScoredCandidates& topList, const Logger& log) {
+  Node* top = sharedAncestor(topList.front().second, topList);
+  if (!p.hasContentScore(top)) p.initializeNode(top);
+  top = walkUp(p, top, log);
   while (top->parent && top->parent->isElement() && !top->parent->is(Tag::Body) &&
          top->parent->childElementCount() == 1)
     top = top->parent;
-  if (!hasContentScore(top)) initializeNode(top);
-  return {top, false};
+  if (!p.hasContentScore(top)) p.initializeNode(top);
+  return top;
+}
+
+}  // namespace
+
+Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
+  CandidateWalk w;
+  if (!walkDocument(*this, root, w, passLog)) return {};
+
+  ScoreTable table(w.toScore.size());
+  numberSlots(table, w.toScore);
+  table.measures = measureSubtrees(root, table.index);
+  if (!distributeScores(*this, table, w.toScore)) return {};
+
+  ScoredCandidates scored;
+  if (!discountLinkDensity(*this, table, passLog, scored)) return {};
+  keepTopCandidates(scored, TopCandidateCount);
+  if (scored.empty() || scored.front().second->is(Tag::Body)) return {wrapBodyChildren(*this, body, passLog), true};
+  return {climbToArticleContainer(*this, scored, passLog), false};
 }
 
 }  // namespace lucidra

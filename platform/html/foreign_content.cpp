@@ -201,7 +201,7 @@ Node* TreeBuilder::insertForeignElement(const TreeToken& t, Namespace ns) {
   return n;
 }
 
-bool TreeBuilder::foreignContent(TreeToken& t) {
+Step TreeBuilder::foreignContent(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character: {
       // U+0000 becomes U+FFFD in foreign content.
@@ -218,13 +218,13 @@ bool TreeBuilder::foreignContent(TreeToken& t) {
         for (char c : s)
           if (!isHtmlSpace(c) && c != '\0') framesetOk_ = false;
       }
-      return false;
+      return Step::Done;
     }
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag: {
       bool breakout = isBreakoutTag(t.tag);
       if (t.tag == Tag::Font) {
@@ -243,7 +243,7 @@ bool TreeBuilder::foreignContent(TreeToken& t) {
       }
       insertForeignElement(t, adjustedCurrent()->ns);
       if (t.raw->selfClosing) open_.pop();
-      return false;
+      return Step::Done;
     }
     case TokenType::EndTag: {
       if (t.tag == Tag::Br || t.tag == Tag::P) {
@@ -260,14 +260,14 @@ bool TreeBuilder::foreignContent(TreeToken& t) {
       long html = open_.topIndexOf(StackGroup::HtmlElement);
       if (match != OpenElements::kNone && match > html) {
         open_.popUntil(open_.at(static_cast<size_t>(match)));
-        return false;
+        return Step::Done;
       }
       return byMode(mode_, t);
     }
     case TokenType::EndOfFile:
       return byMode(mode_, t);
   }
-  return false;
+  return Step::Done;
 }
 
 }  // namespace platform::html

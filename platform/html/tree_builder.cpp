@@ -96,8 +96,8 @@ void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::St
 
 void TreeBuilder::process(TreeToken& t) {
   for (;;) {
-    bool again = useForeignRules(t) ? foreignContent(t) : byMode(mode_, t);
-    if (!again || (t.type == TokenType::Character && t.text.empty())) return;
+    const Step next = useForeignRules(t) ? foreignContent(t) : byMode(mode_, t);
+    if (next == Step::Done || (t.type == TokenType::Character && t.text.empty())) return;
   }
 }
 
@@ -118,7 +118,7 @@ bool TreeBuilder::useForeignRules(const TreeToken& t) const {
   return true;
 }
 
-bool TreeBuilder::byMode(InsertionMode m, TreeToken& t) {
+Step TreeBuilder::byMode(InsertionMode m, TreeToken& t) {
   switch (m) {
     case InsertionMode::Initial: return initial(t);
     case InsertionMode::BeforeHtml: return beforeHtml(t);
@@ -141,7 +141,7 @@ bool TreeBuilder::byMode(InsertionMode m, TreeToken& t) {
     case InsertionMode::AfterAfterBody: return afterAfterBody(t);
     case InsertionMode::AfterAfterFrameset: return afterAfterFrameset(t);
   }
-  return false;
+  return Step::Done;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,15 +407,15 @@ void TreeBuilder::resetInsertionMode() {
 // ---------------------------------------------------------------------------------------------
 // Document-level insertion modes
 
-bool TreeBuilder::initial(TreeToken& t) {
+Step TreeBuilder::initial(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       skipLeadingSpace(t);
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     case TokenType::Comment:
       insertComment(t.text, document_);
-      return false;
+      return Step::Done;
     case TokenType::Doctype: {
       const Token& raw = *t.raw;
       Node* d = createDoctype(arena_, raw.nameMissing ? std::string_view() : std::string_view(raw.name));
@@ -425,26 +425,25 @@ bool TreeBuilder::initial(TreeToken& t) {
       appendChild(document_, d);
       documentMode_ = documentModeFor(raw);
       mode_ = InsertionMode::BeforeHtml;
-      return false;
+      return Step::Done;
     }
     default:
       break;
   }
   documentMode_ = DocumentMode::Quirks;
-  mode_ = InsertionMode::BeforeHtml;
-  return true;
+  return reprocessIn(InsertionMode::BeforeHtml);
 }
 
-bool TreeBuilder::beforeHtml(TreeToken& t) {
+Step TreeBuilder::beforeHtml(TreeToken& t) {
   switch (t.type) {
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::Comment:
       insertComment(t.text, document_);
-      return false;
+      return Step::Done;
     case TokenType::Character:
       skipLeadingSpace(t);
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     case TokenType::StartTag:
       if (t.tag == Tag::Html) {
@@ -452,11 +451,11 @@ bool TreeBuilder::beforeHtml(TreeToken& t) {
         insertAt({document_, nullptr}, html);
         open_.push(html);
         mode_ = InsertionMode::BeforeHead;
-        return false;
+        return Step::Done;
       }
       break;
     case TokenType::EndTag:
-      if (!t.in({Tag::Head, Tag::Body, Tag::Html, Tag::Br})) return false;
+      if (!t.in({Tag::Head, Tag::Body, Tag::Html, Tag::Br})) return Step::Done;
       break;
     default:
       break;
@@ -464,51 +463,49 @@ bool TreeBuilder::beforeHtml(TreeToken& t) {
   Node* html = createElement("html", Tag::Html, Namespace::HTML, nullptr);
   insertAt({document_, nullptr}, html);
   open_.push(html);
-  mode_ = InsertionMode::BeforeHead;
-  return true;
+  return reprocessIn(InsertionMode::BeforeHead);
 }
 
-bool TreeBuilder::beforeHead(TreeToken& t) {
+Step TreeBuilder::beforeHead(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       skipLeadingSpace(t);
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       if (t.tag == Tag::Html) return inBody(t);
       if (t.tag == Tag::Head) {
         head_ = insertElement(t);
         mode_ = InsertionMode::InHead;
-        return false;
+        return Step::Done;
       }
       break;
     case TokenType::EndTag:
-      if (!t.in({Tag::Head, Tag::Body, Tag::Html, Tag::Br})) return false;
+      if (!t.in({Tag::Head, Tag::Body, Tag::Html, Tag::Br})) return Step::Done;
       break;
     default:
       break;
   }
   head_ = insertSynthetic(Tag::Head);
-  mode_ = InsertionMode::InHead;
-  return true;
+  return reprocessIn(InsertionMode::InHead);
 }
 
-bool TreeBuilder::inHead(TreeToken& t) {
+Step TreeBuilder::inHead(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       insertText(takeLeadingSpace(t));
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       switch (t.tag) {
         case Tag::Html:
@@ -516,26 +513,26 @@ bool TreeBuilder::inHead(TreeToken& t) {
         case Tag::Base: case Tag::Basefont: case Tag::Bgsound: case Tag::Link: case Tag::Meta:
           insertElement(t);
           open_.pop();
-          return false;
+          return Step::Done;
         case Tag::Title:
           genericRawText(t, Tokenizer::State::RCDATA);
-          return false;
+          return Step::Done;
         case Tag::Noscript: case Tag::Noframes: case Tag::Style:
           // Scripting is on: noscript content is raw text, as in a browser running scripts.
           genericRawText(t, Tokenizer::State::RAWTEXT);
-          return false;
+          return Step::Done;
         case Tag::Script:
           genericRawText(t, Tokenizer::State::ScriptData);
-          return false;
+          return Step::Done;
         case Tag::Template:
           insertElement(t);
           formatting_.pushMarker();
           framesetOk_ = false;
           mode_ = InsertionMode::InTemplate;
           templateModes_.push_back(InsertionMode::InTemplate);
-          return false;
+          return Step::Done;
         case Tag::Head:
-          return false;
+          return Step::Done;
         default:
           break;
       }
@@ -545,40 +542,39 @@ bool TreeBuilder::inHead(TreeToken& t) {
         case Tag::Head:
           open_.pop();
           mode_ = InsertionMode::AfterHead;
-          return false;
+          return Step::Done;
         case Tag::Body: case Tag::Html: case Tag::Br:
           break;
         case Tag::Template:
-          if (!open_.hasTemplate()) return false;
+          if (!open_.hasTemplate()) return Step::Done;
           generateImpliedEndTagsThoroughly();
           open_.popUntilTag(Tag::Template);
           formatting_.clearToLastMarker();
           if (!templateModes_.empty()) templateModes_.pop_back();
           resetInsertionMode();
-          return false;
+          return Step::Done;
         default:
-          return false;
+          return Step::Done;
       }
       break;
     default:
       break;
   }
   open_.pop();  // the head
-  mode_ = InsertionMode::AfterHead;
-  return true;
+  return reprocessIn(InsertionMode::AfterHead);
 }
 
-bool TreeBuilder::afterHead(TreeToken& t) {
+Step TreeBuilder::afterHead(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       insertText(takeLeadingSpace(t));
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       switch (t.tag) {
         case Tag::Html:
@@ -587,67 +583,65 @@ bool TreeBuilder::afterHead(TreeToken& t) {
           insertElement(t);
           framesetOk_ = false;
           mode_ = InsertionMode::InBody;
-          return false;
+          return Step::Done;
         case Tag::Frameset:
           insertElement(t);
           mode_ = InsertionMode::InFrameset;
-          return false;
+          return Step::Done;
         case Tag::Base: case Tag::Basefont: case Tag::Bgsound: case Tag::Link: case Tag::Meta:
         case Tag::Noframes: case Tag::Script: case Tag::Style: case Tag::Template: case Tag::Title: {
           // Late head content still goes into the head.
           Node* head = head_;
           open_.push(head);
-          bool again = inHead(t);
+          const Step next = inHead(t);
           open_.remove(head);
-          return again;
+          return next;
         }
         case Tag::Head:
-          return false;
+          return Step::Done;
         default:
           break;
       }
       break;
     case TokenType::EndTag:
       if (t.tag == Tag::Template) return inHead(t);
-      if (!t.in({Tag::Body, Tag::Html, Tag::Br})) return false;
+      if (!t.in({Tag::Body, Tag::Html, Tag::Br})) return Step::Done;
       break;
     default:
       break;
   }
   insertSynthetic(Tag::Body);
-  mode_ = InsertionMode::InBody;
-  return true;
+  return reprocessIn(InsertionMode::InBody);
 }
 
-bool TreeBuilder::text(TreeToken& t) {
+Step TreeBuilder::text(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       insertText(t.text);
-      return false;
+      return Step::Done;
     case TokenType::EndOfFile:
       open_.pop();
-      mode_ = originalMode_;
-      return true;
+      return reprocessIn(originalMode_);
     default:
       open_.pop();
       mode_ = originalMode_;
-      return false;
+      return Step::Done;
   }
 }
 
-bool TreeBuilder::afterBody(TreeToken& t) {
+Step TreeBuilder::afterBody(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character: {
       std::string_view space = takeLeadingSpace(t);
       if (!space.empty()) bodyCharacters(space);
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     }
     case TokenType::Comment:
       insertComment(t.text, open_.at(0));
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       if (t.tag == Tag::Html) return inBody(t);
       break;
@@ -655,75 +649,74 @@ bool TreeBuilder::afterBody(TreeToken& t) {
       if (t.tag == Tag::Html) {
         // A fragment has no "after after body": its comments stay in its root.
         if (!context_) mode_ = InsertionMode::AfterAfterBody;
-        return false;
+        return Step::Done;
       }
       break;
     case TokenType::EndOfFile:
-      return false;
+      return Step::Done;
   }
-  mode_ = InsertionMode::InBody;
-  return true;
+  return reprocessIn(InsertionMode::InBody);
 }
 
-bool TreeBuilder::inFrameset(TreeToken& t) {
+Step TreeBuilder::inFrameset(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       insertWhitespaceOnly(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       switch (t.tag) {
         case Tag::Html: return inBody(t);
-        case Tag::Frameset: insertElement(t); return false;
-        case Tag::Frame: insertElement(t); open_.pop(); return false;
+        case Tag::Frameset: insertElement(t); return Step::Done;
+        case Tag::Frame: insertElement(t); open_.pop(); return Step::Done;
         case Tag::Noframes: return inHead(t);
-        default: return false;
+        default: return Step::Done;
       }
     case TokenType::EndTag:
       if (t.tag == Tag::Frameset && open_.size() > 1) {
         open_.pop();
         if (!currentIs(Tag::Frameset)) mode_ = InsertionMode::AfterFrameset;
       }
-      return false;
+      return Step::Done;
     default:
-      return false;
+      return Step::Done;
   }
 }
 
-bool TreeBuilder::afterFrameset(TreeToken& t) {
+Step TreeBuilder::afterFrameset(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       insertWhitespaceOnly(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       if (t.tag == Tag::Html) return inBody(t);
       if (t.tag == Tag::Noframes) return inHead(t);
-      return false;
+      return Step::Done;
     case TokenType::EndTag:
       if (t.tag == Tag::Html) mode_ = InsertionMode::AfterAfterFrameset;
-      return false;
+      return Step::Done;
     default:
-      return false;
+      return Step::Done;
   }
 }
 
-bool TreeBuilder::afterAfterBody(TreeToken& t) {
+Step TreeBuilder::afterAfterBody(TreeToken& t) {
   switch (t.type) {
     case TokenType::Comment:
       insertComment(t.text, document_);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
     case TokenType::EndOfFile:
-      return t.type == TokenType::Doctype ? inBody(t) : false;
+      return t.type == TokenType::Doctype ? inBody(t) : Step::Done;
     case TokenType::Character: {
       std::string_view space = takeLeadingSpace(t);
       if (!space.empty()) bodyCharacters(space);
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       break;
     }
     case TokenType::StartTag:
@@ -732,15 +725,14 @@ bool TreeBuilder::afterAfterBody(TreeToken& t) {
     default:
       break;
   }
-  mode_ = InsertionMode::InBody;
-  return true;
+  return reprocessIn(InsertionMode::InBody);
 }
 
-bool TreeBuilder::afterAfterFrameset(TreeToken& t) {
+Step TreeBuilder::afterAfterFrameset(TreeToken& t) {
   switch (t.type) {
     case TokenType::Comment:
       insertComment(t.text, document_);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
       return inBody(t);
     case TokenType::Character: {
@@ -749,14 +741,14 @@ bool TreeBuilder::afterAfterFrameset(TreeToken& t) {
       for (char c : t.text)
         if (isHtmlSpace(c)) spaces.push_back(c);
       if (!spaces.empty()) bodyCharacters(spaces);
-      return false;
+      return Step::Done;
     }
     case TokenType::StartTag:
       if (t.tag == Tag::Html) return inBody(t);
       if (t.tag == Tag::Noframes) return inHead(t);
-      return false;
+      return Step::Done;
     default:
-      return false;
+      return Step::Done;
   }
 }
 

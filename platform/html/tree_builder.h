@@ -41,6 +41,12 @@ enum class InsertionMode : uint8_t {
   AfterAfterFrameset,
 };
 
+// What an insertion mode's rule leaves for the token loop. The standard ends each rule by
+// consuming or ignoring the token, or by "reprocess the token": the token, possibly
+// shortened or renamed, goes through the dispatcher again, in the insertion mode the rule
+// has just switched to (or the current one, when the rule switched none).
+enum class Step : uint8_t { Done, Reprocess };
+
 enum class DocumentMode : uint8_t { NoQuirks, LimitedQuirks, Quirks };
 
 // One token as the rules see it. A character token's text shrinks as rules consume it;
@@ -82,38 +88,42 @@ class TreeBuilder : private OptionPopWatcher {
   void runFragment(std::string_view utf8, Node* root, Node* context);
 
  private:
-  // Rules return true when the (possibly shortened or renamed) token must be reprocessed.
   void tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState);
   void process(TreeToken& t);
   // The current node, or the context element while a fragment's root is alone on the
   // stack: the node whose namespace decides between HTML and foreign rules.
   const Node* adjustedCurrent() const { return context_ && open_.size() == 1 ? context_ : open_.top(); }
   bool useForeignRules(const TreeToken& t) const;
-  bool byMode(InsertionMode m, TreeToken& t);
+  Step byMode(InsertionMode m, TreeToken& t);
+  // "Switch the insertion mode to m and reprocess the token."
+  Step reprocessIn(InsertionMode m) {
+    mode_ = m;
+    return Step::Reprocess;
+  }
 
-  bool initial(TreeToken& t);
-  bool beforeHtml(TreeToken& t);
-  bool beforeHead(TreeToken& t);
-  bool inHead(TreeToken& t);
-  bool afterHead(TreeToken& t);
-  bool inBody(TreeToken& t);
-  bool inBodyStartTag(TreeToken& t);
-  bool inBodyEndTag(TreeToken& t);
-  bool text(TreeToken& t);
-  bool inTable(TreeToken& t);
-  bool inTableText(TreeToken& t);
-  bool inCaption(TreeToken& t);
-  bool inColumnGroup(TreeToken& t);
-  bool inTableBody(TreeToken& t);
-  bool inRow(TreeToken& t);
-  bool inCell(TreeToken& t);
-  bool inTemplate(TreeToken& t);
-  bool afterBody(TreeToken& t);
-  bool inFrameset(TreeToken& t);
-  bool afterFrameset(TreeToken& t);
-  bool afterAfterBody(TreeToken& t);
-  bool afterAfterFrameset(TreeToken& t);
-  bool foreignContent(TreeToken& t);
+  Step initial(TreeToken& t);
+  Step beforeHtml(TreeToken& t);
+  Step beforeHead(TreeToken& t);
+  Step inHead(TreeToken& t);
+  Step afterHead(TreeToken& t);
+  Step inBody(TreeToken& t);
+  Step inBodyStartTag(TreeToken& t);
+  Step inBodyEndTag(TreeToken& t);
+  Step text(TreeToken& t);
+  Step inTable(TreeToken& t);
+  Step inTableText(TreeToken& t);
+  Step inCaption(TreeToken& t);
+  Step inColumnGroup(TreeToken& t);
+  Step inTableBody(TreeToken& t);
+  Step inRow(TreeToken& t);
+  Step inCell(TreeToken& t);
+  Step inTemplate(TreeToken& t);
+  Step afterBody(TreeToken& t);
+  Step inFrameset(TreeToken& t);
+  Step afterFrameset(TreeToken& t);
+  Step afterAfterBody(TreeToken& t);
+  Step afterAfterFrameset(TreeToken& t);
+  Step foreignContent(TreeToken& t);
 
   // ---- "in body" pieces ----
   void bodyCharacters(std::string_view s);

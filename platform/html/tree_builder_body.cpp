@@ -39,25 +39,25 @@ void TreeBuilder::addMissingAttributes(Node* target, const Token& raw) {
     if (!target->hasAttr(a.name)) target->appendAttr(a.name, a.value);
 }
 
-bool TreeBuilder::inBody(TreeToken& t) {
+Step TreeBuilder::inBody(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       bodyCharacters(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       return inBodyStartTag(t);
     case TokenType::EndTag:
       return inBodyEndTag(t);
     case TokenType::EndOfFile:
       if (!templateModes_.empty()) return inTemplate(t);
-      return false;
+      return Step::Done;
   }
-  return false;
+  return Step::Done;
 }
 
 namespace {
@@ -67,27 +67,27 @@ bool isHeading(Tag t) {
 bool isHeadingNode(const Node* n) { return n->ns == Namespace::HTML && isHeading(n->tag); }
 }  // namespace
 
-bool TreeBuilder::inBodyStartTag(TreeToken& t) {
+Step TreeBuilder::inBodyStartTag(TreeToken& t) {
   switch (t.tag) {
     case Tag::Html:
       if (!open_.hasTemplate()) addMissingAttributes(open_.at(0), *t.raw);
-      return false;
+      return Step::Done;
     case Tag::Base: case Tag::Basefont: case Tag::Bgsound: case Tag::Link: case Tag::Meta:
     case Tag::Noframes: case Tag::Script: case Tag::Style: case Tag::Template: case Tag::Title:
       return inHead(t);
     case Tag::Body:
-      if (open_.size() < 2 || !isHtml(open_.at(1), Tag::Body) || open_.hasTemplate()) return false;
+      if (open_.size() < 2 || !isHtml(open_.at(1), Tag::Body) || open_.hasTemplate()) return Step::Done;
       framesetOk_ = false;
       addMissingAttributes(open_.at(1), *t.raw);
-      return false;
+      return Step::Done;
     case Tag::Frameset: {
-      if (open_.size() < 2 || !isHtml(open_.at(1), Tag::Body) || !framesetOk_) return false;
+      if (open_.size() < 2 || !isHtml(open_.at(1), Tag::Body) || !framesetOk_) return Step::Done;
       flushText();
       detach(open_.at(1));
       while (open_.size() > 1) open_.pop();
       insertElement(t);
       mode_ = InsertionMode::InFrameset;
-      return false;
+      return Step::Done;
     }
     case Tag::Address: case Tag::Article: case Tag::Aside: case Tag::Blockquote: case Tag::Center:
     case Tag::Details: case Tag::Dialog: case Tag::Dir: case Tag::Div: case Tag::Dl: case Tag::Fieldset:
@@ -96,25 +96,25 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
     case Tag::Section: case Tag::Summary: case Tag::Ul:
       closePIfInButtonScope();
       insertElement(t);
-      return false;
+      return Step::Done;
     case Tag::H1: case Tag::H2: case Tag::H3: case Tag::H4: case Tag::H5: case Tag::H6:
       closePIfInButtonScope();
       if (isHeadingNode(open_.top())) open_.pop();
       insertElement(t);
-      return false;
+      return Step::Done;
     case Tag::Pre: case Tag::Listing:
       closePIfInButtonScope();
       insertElement(t);
       ignoreNextLF_ = true;
       framesetOk_ = false;
-      return false;
+      return Step::Done;
     case Tag::Form: {
       bool inTemplate = open_.hasTemplate();
-      if (form_ && !inTemplate) return false;
+      if (form_ && !inTemplate) return Step::Done;
       closePIfInButtonScope();
       Node* f = insertElement(t);
       if (!inTemplate) form_ = f;
-      return false;
+      return Step::Done;
     }
     case Tag::Li: case Tag::Dd: case Tag::Dt: {
       framesetOk_ = false;
@@ -132,13 +132,13 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       }
       closePIfInButtonScope();
       insertElement(t);
-      return false;
+      return Step::Done;
     }
     case Tag::Plaintext:
       closePIfInButtonScope();
       insertElement(t);
       switchTokenizer(Tokenizer::State::PLAINTEXT);
-      return false;
+      return Step::Done;
     case Tag::Button:
       if (open_.hasInScope(Tag::Button, Scope::Default)) {
         generateImpliedEndTags();
@@ -147,7 +147,7 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       reconstructFormatting();
       insertElement(t);
       framesetOk_ = false;
-      return false;
+      return Step::Done;
     case Tag::A: {
       long i = formatting_.lastAfterMarker("a");
       if (i != FormattingList::kNone) {
@@ -160,13 +160,13 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       }
       reconstructFormatting();
       formatting_.push(insertElement(t));
-      return false;
+      return Step::Done;
     }
     case Tag::B: case Tag::Big: case Tag::Code: case Tag::Em: case Tag::Font: case Tag::I: case Tag::S:
     case Tag::Small: case Tag::Strike: case Tag::Strong: case Tag::Tt: case Tag::U:
       reconstructFormatting();
       formatting_.push(insertElement(t));
-      return false;
+      return Step::Done;
     case Tag::Nobr:
       reconstructFormatting();
       if (open_.hasInScope(Tag::Nobr, Scope::Default)) {
@@ -176,27 +176,27 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
         reconstructFormatting();
       }
       formatting_.push(insertElement(t));
-      return false;
+      return Step::Done;
     case Tag::Applet: case Tag::Marquee: case Tag::Object:
       reconstructFormatting();
       insertElement(t);
       formatting_.pushMarker();
       framesetOk_ = false;
-      return false;
+      return Step::Done;
     case Tag::Table:
       if (documentMode_ != DocumentMode::Quirks) closePIfInButtonScope();
       insertElement(t);
       framesetOk_ = false;
       mode_ = InsertionMode::InTable;
-      return false;
+      return Step::Done;
     case Tag::Area: case Tag::Br: case Tag::Embed: case Tag::Img: case Tag::Keygen: case Tag::Wbr:
       reconstructFormatting();
       insertElement(t);
       open_.pop();
       framesetOk_ = false;
-      return false;
+      return Step::Done;
     case Tag::Input: {
-      if (!closeSelectForInput()) return false;
+      if (!closeSelectForInput()) return Step::Done;
       reconstructFormatting();
       insertElement(t);
       open_.pop();
@@ -204,23 +204,23 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       for (const TokenAttribute& a : t.raw->attrs)
         if (a.name == "type") hidden = equalsAsciiIgnoreCase(a.value, "hidden");
       if (!hidden) framesetOk_ = false;
-      return false;
+      return Step::Done;
     }
     case Tag::Param: case Tag::Source: case Tag::Track:
       insertElement(t);
       open_.pop();
-      return false;
+      return Step::Done;
     case Tag::Hr:
       closePIfInButtonScope();
       closeOptionsBeforeHr();
       insertElement(t);
       open_.pop();
       framesetOk_ = false;
-      return false;
+      return Step::Done;
     case Tag::Image:
       t.tag = Tag::Img;
       t.name = "img";
-      return true;
+      return Step::Reprocess;
     case Tag::Textarea:
       insertElement(t);
       ignoreNextLF_ = true;
@@ -228,129 +228,128 @@ bool TreeBuilder::inBodyStartTag(TreeToken& t) {
       originalMode_ = mode_;
       framesetOk_ = false;
       mode_ = InsertionMode::Text;
-      return false;
+      return Step::Done;
     case Tag::Xmp:
       closePIfInButtonScope();
       reconstructFormatting();
       framesetOk_ = false;
       genericRawText(t, Tokenizer::State::RAWTEXT);
-      return false;
+      return Step::Done;
     case Tag::Iframe:
       framesetOk_ = false;
       genericRawText(t, Tokenizer::State::RAWTEXT);
-      return false;
+      return Step::Done;
     case Tag::Noembed: case Tag::Noscript:
       genericRawText(t, Tokenizer::State::RAWTEXT);
-      return false;
+      return Step::Done;
     case Tag::Select:
       startSelect(t);
-      return false;
+      return Step::Done;
     case Tag::Optgroup: case Tag::Option:
       startOptionOrOptgroup(t);
-      return false;
+      return Step::Done;
     case Tag::Rb: case Tag::Rtc:
       if (open_.hasInScope(Tag::Ruby, Scope::Default)) generateImpliedEndTags();
       insertElement(t);
-      return false;
+      return Step::Done;
     case Tag::Rp: case Tag::Rt:
       if (open_.hasInScope(Tag::Ruby, Scope::Default)) generateImpliedEndTags(Tag::Rtc);
       insertElement(t);
-      return false;
+      return Step::Done;
     case Tag::Math:
     case Tag::Svg: {
       reconstructFormatting();
       insertForeignElement(t, t.tag == Tag::Math ? Namespace::MathML : Namespace::SVG);
       if (t.raw->selfClosing) open_.pop();
-      return false;
+      return Step::Done;
     }
     case Tag::Caption: case Tag::Col: case Tag::Colgroup: case Tag::Frame: case Tag::Head:
     case Tag::Tbody: case Tag::Td: case Tag::Tfoot: case Tag::Th: case Tag::Thead: case Tag::Tr:
-      return false;
+      return Step::Done;
     default:
       if (t.tag == Tag::Other && t.name == "selectedcontent") {
         startSelectedcontent(t);
-        return false;
+        return Step::Done;
       }
       reconstructFormatting();
       insertElement(t);
-      return false;
+      return Step::Done;
   }
 }
 
-bool TreeBuilder::inBodyEndTag(TreeToken& t) {
+Step TreeBuilder::inBodyEndTag(TreeToken& t) {
   switch (t.tag) {
     case Tag::Select:
       endSelect();
-      return false;
+      return Step::Done;
     case Tag::Template:
       return inHead(t);
     case Tag::Body:
       if (open_.hasInScope(Tag::Body, Scope::Default)) mode_ = InsertionMode::AfterBody;
-      return false;
+      return Step::Done;
     case Tag::Html:
-      if (!open_.hasInScope(Tag::Body, Scope::Default)) return false;
-      mode_ = InsertionMode::AfterBody;
-      return true;
+      if (!open_.hasInScope(Tag::Body, Scope::Default)) return Step::Done;
+      return reprocessIn(InsertionMode::AfterBody);
     case Tag::Address: case Tag::Article: case Tag::Aside: case Tag::Blockquote: case Tag::Button:
     case Tag::Center: case Tag::Details: case Tag::Dialog: case Tag::Dir: case Tag::Div: case Tag::Dl:
     case Tag::Fieldset: case Tag::Figcaption: case Tag::Figure: case Tag::Footer: case Tag::Header:
     case Tag::Hgroup: case Tag::Listing: case Tag::Main: case Tag::Menu: case Tag::Nav: case Tag::Ol:
     case Tag::Pre: case Tag::Search: case Tag::Section: case Tag::Summary: case Tag::Ul:
-      if (!open_.hasInScope(t.tag, Scope::Default)) return false;
+      if (!open_.hasInScope(t.tag, Scope::Default)) return Step::Done;
       generateImpliedEndTags();
       open_.popUntilTag(t.tag);
-      return false;
+      return Step::Done;
     case Tag::Form:
       if (!open_.hasTemplate()) {
         Node* node = form_;
         form_ = nullptr;
-        if (!node || !open_.hasNodeInScope(node, Scope::Default)) return false;
+        if (!node || !open_.hasNodeInScope(node, Scope::Default)) return Step::Done;
         generateImpliedEndTags();
         open_.remove(node);
       } else {
-        if (!open_.hasInScope(Tag::Form, Scope::Default)) return false;
+        if (!open_.hasInScope(Tag::Form, Scope::Default)) return Step::Done;
         generateImpliedEndTags();
         open_.popUntilTag(Tag::Form);
       }
-      return false;
+      return Step::Done;
     case Tag::P:
       if (!open_.hasInScope(Tag::P, Scope::Button)) insertSynthetic(Tag::P);
       closePElement();
-      return false;
+      return Step::Done;
     case Tag::Li:
-      if (!open_.hasInScope(Tag::Li, Scope::ListItem)) return false;
+      if (!open_.hasInScope(Tag::Li, Scope::ListItem)) return Step::Done;
       generateImpliedEndTags(Tag::Li);
       open_.popUntilTag(Tag::Li);
-      return false;
+      return Step::Done;
     case Tag::Dd: case Tag::Dt:
-      if (!open_.hasInScope(t.tag, Scope::Default)) return false;
+      if (!open_.hasInScope(t.tag, Scope::Default)) return Step::Done;
       generateImpliedEndTags(t.tag);
       open_.popUntilTag(t.tag);
-      return false;
+      return Step::Done;
     case Tag::H1: case Tag::H2: case Tag::H3: case Tag::H4: case Tag::H5: case Tag::H6: {
       bool any = false;
       for (Tag h : {Tag::H1, Tag::H2, Tag::H3, Tag::H4, Tag::H5, Tag::H6})
         any = any || open_.hasInScope(h, Scope::Default);
-      if (!any) return false;
+      if (!any) return Step::Done;
       generateImpliedEndTags();
       while (!open_.empty()) {
         bool heading = isHeadingNode(open_.top());
         open_.pop();
         if (heading) break;
       }
-      return false;
+      return Step::Done;
     }
     case Tag::A: case Tag::B: case Tag::Big: case Tag::Code: case Tag::Em: case Tag::Font: case Tag::I:
     case Tag::Nobr: case Tag::S: case Tag::Small: case Tag::Strike: case Tag::Strong: case Tag::Tt:
     case Tag::U:
       if (!adoptionAgency(t)) anyOtherEndTag(t);
-      return false;
+      return Step::Done;
     case Tag::Applet: case Tag::Marquee: case Tag::Object:
-      if (!open_.hasInScope(t.tag, Scope::Default)) return false;
+      if (!open_.hasInScope(t.tag, Scope::Default)) return Step::Done;
       generateImpliedEndTags();
       open_.popUntilTag(t.tag);
       formatting_.clearToLastMarker();
-      return false;
+      return Step::Done;
     case Tag::Br:
       // </br> acts as <br> without attributes.
       t.raw->attrs.clear();
@@ -358,7 +357,7 @@ bool TreeBuilder::inBodyEndTag(TreeToken& t) {
       return inBodyStartTag(t);
     default:
       anyOtherEndTag(t);
-      return false;
+      return Step::Done;
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 bool isTableSection(Tag t) { return t == Tag::Tbody || t == Tag::Thead || t == Tag::Tfoot; }
 }  // namespace
 
-bool TreeBuilder::inTable(TreeToken& t) {
+Step TreeBuilder::inTable(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character: {
       const Node* n = open_.top();
@@ -16,16 +16,15 @@ bool TreeBuilder::inTable(TreeToken& t) {
                                        n->tag == Tag::Tfoot || n->tag == Tag::Thead || n->tag == Tag::Tr)) {
         tableText_.clear();
         originalMode_ = mode_;
-        mode_ = InsertionMode::InTableText;
-        return true;
+        return reprocessIn(InsertionMode::InTableText);
       }
       break;
     }
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       switch (t.tag) {
         case Tag::Caption:
@@ -33,32 +32,30 @@ bool TreeBuilder::inTable(TreeToken& t) {
           formatting_.pushMarker();
           insertElement(t);
           mode_ = InsertionMode::InCaption;
-          return false;
+          return Step::Done;
         case Tag::Colgroup:
           clearStackBackTo({Tag::Table, Tag::Template, Tag::Html});
           insertElement(t);
           mode_ = InsertionMode::InColumnGroup;
-          return false;
+          return Step::Done;
         case Tag::Col:
           clearStackBackTo({Tag::Table, Tag::Template, Tag::Html});
           insertSynthetic(Tag::Colgroup);
-          mode_ = InsertionMode::InColumnGroup;
-          return true;
+          return reprocessIn(InsertionMode::InColumnGroup);
         case Tag::Tbody: case Tag::Tfoot: case Tag::Thead:
           clearStackBackTo({Tag::Table, Tag::Template, Tag::Html});
           insertElement(t);
           mode_ = InsertionMode::InTableBody;
-          return false;
+          return Step::Done;
         case Tag::Td: case Tag::Th: case Tag::Tr:
           clearStackBackTo({Tag::Table, Tag::Template, Tag::Html});
           insertSynthetic(Tag::Tbody);
-          mode_ = InsertionMode::InTableBody;
-          return true;
+          return reprocessIn(InsertionMode::InTableBody);
         case Tag::Table:
-          if (!open_.hasInScope(Tag::Table, Scope::Table)) return false;
+          if (!open_.hasInScope(Tag::Table, Scope::Table)) return Step::Done;
           open_.popUntilTag(Tag::Table);
           resetInsertionMode();
-          return true;
+          return Step::Reprocess;
         case Tag::Style: case Tag::Script: case Tag::Template:
           return inHead(t);
         case Tag::Input: {
@@ -68,13 +65,13 @@ bool TreeBuilder::inTable(TreeToken& t) {
           if (!hidden) break;
           insertElement(t);
           open_.pop();
-          return false;
+          return Step::Done;
         }
         case Tag::Form:
-          if (open_.hasTemplate() || form_) return false;
+          if (open_.hasTemplate() || form_) return Step::Done;
           form_ = insertElement(t);
           open_.pop();
-          return false;
+          return Step::Done;
         default:
           break;
       }
@@ -82,13 +79,13 @@ bool TreeBuilder::inTable(TreeToken& t) {
     case TokenType::EndTag:
       switch (t.tag) {
         case Tag::Table:
-          if (!open_.hasInScope(Tag::Table, Scope::Table)) return false;
+          if (!open_.hasInScope(Tag::Table, Scope::Table)) return Step::Done;
           open_.popUntilTag(Tag::Table);
           resetInsertionMode();
-          return false;
+          return Step::Done;
         case Tag::Body: case Tag::Caption: case Tag::Col: case Tag::Colgroup: case Tag::Html:
         case Tag::Tbody: case Tag::Td: case Tag::Tfoot: case Tag::Th: case Tag::Thead: case Tag::Tr:
-          return false;
+          return Step::Done;
         case Tag::Template:
           return inHead(t);
         default:
@@ -100,16 +97,16 @@ bool TreeBuilder::inTable(TreeToken& t) {
   }
   // Anything else is foster parented: handled as in body, but inserted before the table.
   fosterParenting_ = true;
-  bool again = inBody(t);
+  const Step next = inBody(t);
   fosterParenting_ = false;
-  return again;
+  return next;
 }
 
-bool TreeBuilder::inTableText(TreeToken& t) {
+Step TreeBuilder::inTableText(TreeToken& t) {
   if (t.type == TokenType::Character) {
     for (char c : t.text)
       if (c != '\0') tableText_.push_back(c);
-    return false;
+    return Step::Done;
   }
   if (hasNonSpace(tableText_)) {
     // Stray text in a table is foster parented as in body.
@@ -120,50 +117,49 @@ bool TreeBuilder::inTableText(TreeToken& t) {
     insertText(tableText_);
   }
   tableText_.clear();
-  mode_ = originalMode_;
-  return true;
+  return reprocessIn(originalMode_);
 }
 
-bool TreeBuilder::inCaption(TreeToken& t) {
+Step TreeBuilder::inCaption(TreeToken& t) {
   bool endsCaption = t.isEnd(Tag::Caption) || t.isEnd(Tag::Table) ||
                      t.isStartOneOf({Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Tbody, Tag::Td, Tag::Tfoot,
                                      Tag::Th, Tag::Thead, Tag::Tr});
   if (endsCaption) {
-    if (!open_.hasInScope(Tag::Caption, Scope::Table)) return false;
+    if (!open_.hasInScope(Tag::Caption, Scope::Table)) return Step::Done;
     generateImpliedEndTags();
     open_.popUntilTag(Tag::Caption);
     formatting_.clearToLastMarker();
     mode_ = InsertionMode::InTable;
-    return !t.isEnd(Tag::Caption);
+    return t.isEnd(Tag::Caption) ? Step::Done : Step::Reprocess;
   }
   if (t.isEndOneOf({Tag::Body, Tag::Col, Tag::Colgroup, Tag::Html, Tag::Tbody, Tag::Td, Tag::Tfoot, Tag::Th,
                     Tag::Thead, Tag::Tr}))
-    return false;
+    return Step::Done;
   return inBody(t);
 }
 
-bool TreeBuilder::inColumnGroup(TreeToken& t) {
+Step TreeBuilder::inColumnGroup(TreeToken& t) {
   switch (t.type) {
     case TokenType::Character:
       insertText(takeLeadingSpace(t));
-      if (t.text.empty()) return false;
+      if (t.text.empty()) return Step::Done;
       if (!currentIs(Tag::Colgroup)) {
         // Each other character is ignored on its own; the spaces between them still count.
         insertWhitespaceOnly(t.text);
-        return false;
+        return Step::Done;
       }
       break;
     case TokenType::Comment:
       insertComment(t.text);
-      return false;
+      return Step::Done;
     case TokenType::Doctype:
-      return false;
+      return Step::Done;
     case TokenType::StartTag:
       if (t.tag == Tag::Html) return inBody(t);
       if (t.tag == Tag::Col) {
         insertElement(t);
         open_.pop();
-        return false;
+        return Step::Done;
       }
       if (t.tag == Tag::Template) return inHead(t);
       break;
@@ -173,86 +169,81 @@ bool TreeBuilder::inColumnGroup(TreeToken& t) {
           open_.pop();
           mode_ = InsertionMode::InTable;
         }
-        return false;
+        return Step::Done;
       }
-      if (t.tag == Tag::Col) return false;
+      if (t.tag == Tag::Col) return Step::Done;
       if (t.tag == Tag::Template) return inHead(t);
       break;
     case TokenType::EndOfFile:
       return inBody(t);
   }
-  if (!currentIs(Tag::Colgroup)) return false;
+  if (!currentIs(Tag::Colgroup)) return Step::Done;
   open_.pop();
-  mode_ = InsertionMode::InTable;
-  return true;
+  return reprocessIn(InsertionMode::InTable);
 }
 
-bool TreeBuilder::inTableBody(TreeToken& t) {
+Step TreeBuilder::inTableBody(TreeToken& t) {
   if (t.isStart(Tag::Tr)) {
     clearStackBackTo({Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Template, Tag::Html});
     insertElement(t);
     mode_ = InsertionMode::InRow;
-    return false;
+    return Step::Done;
   }
   if (t.isStartOneOf({Tag::Th, Tag::Td})) {
     clearStackBackTo({Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Template, Tag::Html});
     insertSynthetic(Tag::Tr);
-    mode_ = InsertionMode::InRow;
-    return true;
+    return reprocessIn(InsertionMode::InRow);
   }
   if (t.type == TokenType::EndTag && isTableSection(t.tag)) {
-    if (!open_.hasInScope(t.tag, Scope::Table)) return false;
+    if (!open_.hasInScope(t.tag, Scope::Table)) return Step::Done;
     clearStackBackTo({Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Template, Tag::Html});
     open_.pop();
     mode_ = InsertionMode::InTable;
-    return false;
+    return Step::Done;
   }
   if (t.isStartOneOf({Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Tbody, Tag::Tfoot, Tag::Thead}) ||
       t.isEnd(Tag::Table)) {
     if (!open_.hasInScope(Tag::Tbody, Scope::Table) && !open_.hasInScope(Tag::Thead, Scope::Table) &&
         !open_.hasInScope(Tag::Tfoot, Scope::Table))
-      return false;
+      return Step::Done;
     clearStackBackTo({Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Template, Tag::Html});
     open_.pop();
-    mode_ = InsertionMode::InTable;
-    return true;
+    return reprocessIn(InsertionMode::InTable);
   }
   if (t.isEndOneOf({Tag::Body, Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Html, Tag::Td, Tag::Th, Tag::Tr}))
-    return false;
+    return Step::Done;
   return inTable(t);
 }
 
-bool TreeBuilder::inRow(TreeToken& t) {
+Step TreeBuilder::inRow(TreeToken& t) {
   if (t.isStartOneOf({Tag::Th, Tag::Td})) {
     clearStackBackTo({Tag::Tr, Tag::Template, Tag::Html});
     insertElement(t);
     mode_ = InsertionMode::InCell;
     formatting_.pushMarker();
-    return false;
+    return Step::Done;
   }
   if (t.isEnd(Tag::Tr)) {
-    if (!open_.hasInScope(Tag::Tr, Scope::Table)) return false;
+    if (!open_.hasInScope(Tag::Tr, Scope::Table)) return Step::Done;
     clearStackBackTo({Tag::Tr, Tag::Template, Tag::Html});
     open_.pop();
     mode_ = InsertionMode::InTableBody;
-    return false;
+    return Step::Done;
   }
   if (t.isStartOneOf({Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Tr}) ||
       t.isEnd(Tag::Table)) {
-    if (!open_.hasInScope(Tag::Tr, Scope::Table)) return false;
+    if (!open_.hasInScope(Tag::Tr, Scope::Table)) return Step::Done;
     clearStackBackTo({Tag::Tr, Tag::Template, Tag::Html});
     open_.pop();
-    mode_ = InsertionMode::InTableBody;
-    return true;
+    return reprocessIn(InsertionMode::InTableBody);
   }
   if (t.type == TokenType::EndTag && isTableSection(t.tag)) {
-    if (!open_.hasInScope(t.tag, Scope::Table) || !open_.hasInScope(Tag::Tr, Scope::Table)) return false;
+    if (!open_.hasInScope(t.tag, Scope::Table) || !open_.hasInScope(Tag::Tr, Scope::Table)) return Step::Done;
     clearStackBackTo({Tag::Tr, Tag::Template, Tag::Html});
     open_.pop();
-    mode_ = InsertionMode::InTableBody;
-    return true;
+    return reprocessIn(InsertionMode::InTableBody);
   }
-  if (t.isEndOneOf({Tag::Body, Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Html, Tag::Td, Tag::Th})) return false;
+  if (t.isEndOneOf({Tag::Body, Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Html, Tag::Td, Tag::Th})) return Step::Done;
   return inTable(t);
 }
 
@@ -267,36 +258,35 @@ void TreeBuilder::closeCell() {
   mode_ = InsertionMode::InRow;
 }
 
-bool TreeBuilder::inCell(TreeToken& t) {
+Step TreeBuilder::inCell(TreeToken& t) {
   if (t.isEndOneOf({Tag::Td, Tag::Th})) {
-    if (!open_.hasInScope(t.tag, Scope::Table)) return false;
+    if (!open_.hasInScope(t.tag, Scope::Table)) return Step::Done;
     generateImpliedEndTags();
     open_.popUntilTag(t.tag);
     formatting_.clearToLastMarker();
     mode_ = InsertionMode::InRow;
-    return false;
+    return Step::Done;
   }
   if (t.isStartOneOf({Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Tbody, Tag::Td, Tag::Tfoot, Tag::Th, Tag::Thead,
                       Tag::Tr})) {
-    if (!open_.hasInScope(Tag::Td, Scope::Table) && !open_.hasInScope(Tag::Th, Scope::Table)) return false;
+    if (!open_.hasInScope(Tag::Td, Scope::Table) && !open_.hasInScope(Tag::Th, Scope::Table)) return Step::Done;
     closeCell();
-    return true;
+    return Step::Reprocess;
   }
-  if (t.isEndOneOf({Tag::Body, Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Html})) return false;
+  if (t.isEndOneOf({Tag::Body, Tag::Caption, Tag::Col, Tag::Colgroup, Tag::Html})) return Step::Done;
   if (t.isEndOneOf({Tag::Table, Tag::Tbody, Tag::Tfoot, Tag::Thead, Tag::Tr})) {
-    if (!open_.hasInScope(t.tag, Scope::Table)) return false;
+    if (!open_.hasInScope(t.tag, Scope::Table)) return Step::Done;
     closeCell();
-    return true;
+    return Step::Reprocess;
   }
   return inBody(t);
 }
 
-bool TreeBuilder::inTemplate(TreeToken& t) {
+Step TreeBuilder::inTemplate(TreeToken& t) {
   auto switchTo = [&](InsertionMode m) {
     if (!templateModes_.empty()) templateModes_.pop_back();
     templateModes_.push_back(m);
-    mode_ = m;
-    return true;
+    return reprocessIn(m);
   };
   switch (t.type) {
     case TokenType::Character:
@@ -321,16 +311,16 @@ bool TreeBuilder::inTemplate(TreeToken& t) {
       }
     case TokenType::EndTag:
       if (t.tag == Tag::Template) return inHead(t);
-      return false;
+      return Step::Done;
     case TokenType::EndOfFile:
-      if (!open_.hasTemplate()) return false;
+      if (!open_.hasTemplate()) return Step::Done;
       open_.popUntilTag(Tag::Template);
       formatting_.clearToLastMarker();
       if (!templateModes_.empty()) templateModes_.pop_back();
       resetInsertionMode();
-      return true;
+      return Step::Reprocess;
   }
-  return false;
+  return Step::Done;
 }
 
 }  // namespace platform::html
