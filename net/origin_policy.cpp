@@ -71,6 +71,7 @@ void applyHeaders(HttpRequest& req, const std::map<std::string, std::string>& co
 
 RedirectPolicy::RedirectPolicy(const std::map<std::string, std::string>& configured, std::string pageURL)
     : pageURL_(std::move(pageURL)) {
+  confined_.reserve(configured.size() + 2);  // one table, never rehashed: configurations hold up to ~900 000 headers
   for (const auto& entry : configured) {
     std::string name = canonicalHeaderName(entry.first);
     if (!publicHeader(name)) confined_.insert(lowerHeaderName(name));
