@@ -19,11 +19,11 @@ void checkLinks(const Node* root) {
   for (const Node* n = root; n; n = nextInTree(n, root)) {
     const Node* prev = nullptr;
     for (const Node* c = n->firstChild; c; c = c->nextSibling) {
-      if (c->parent != n || c->prevSibling != prev) std::abort();
+      if (c->parent != n || c->prevSibling() != prev) std::abort();
       if (c->parserSlot_ != 0) std::abort();
       prev = c;
     }
-    if (n->lastChild != prev) std::abort();
+    if (n->lastChild() != prev) std::abort();
   }
 }
 

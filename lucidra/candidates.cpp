@@ -152,13 +152,13 @@ void wrapInlineRuns(Parser& p, Node* div) {
       if (para) {
         html::appendChild(para, child);
       } else if (!p.isWhitespace(child)) {
-        para = html::createElement(*div->arena, Tag::P);
+        para = html::createElement(*div->arena(), Tag::P);
         html::replaceChild(div, para, child);
         html::appendChild(para, child);
       }
     } else if (para) {
-      while (para->lastChild && p.isWhitespace(para->lastChild)) {
-        Node* last = para->lastChild;
+      while (para->lastChild() && p.isWhitespace(para->lastChild())) {
+        Node* last = para->lastChild();
         if (para->nextSibling && para->nextSibling->isElement())
           html::insertBefore(div, last, para->nextSibling);
         else
@@ -453,7 +453,7 @@ void keepTopCandidates(ScoredCandidates& scored, int64_t count) {
 // With no candidate, or the body on top, a new div that takes the body's children.
 Node* wrapBodyChildren(Parser& p, Node* body, const Logger& log) {
   if (log.enabled(Level::Debug)) log.debug("wrapping body children in a div element");
-  Node* div = html::createElement(*body->arena, Tag::Div);
+  Node* div = html::createElement(*body->arena(), Tag::Div);
   html::moveChildren(body, div);
   html::appendChild(body, div);
   p.initializeNode(div);

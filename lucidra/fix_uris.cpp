@@ -35,10 +35,10 @@ bool isScriptLink(std::string_view href) {
 // A script link becomes its bare text, or a plain span holding its children.
 void unwrapLink(Node* link) {
   Node* replacement;
-  if (link->firstChild != nullptr && link->firstChild == link->lastChild && link->firstChild->isText()) {
-    replacement = createText(*link->arena, link->firstChild->data());
+  if (link->firstChild != nullptr && link->firstChild == link->lastChild() && link->firstChild->isText()) {
+    replacement = createText(*link->arena(), link->firstChild->data());
   } else {
-    replacement = createElement(*link->arena, Tag::Span);
+    replacement = createElement(*link->arena(), Tag::Span);
     platform::html::moveChildren(link, replacement);
   }
   platform::html::replaceChild(link->parent, replacement, link);

@@ -50,7 +50,7 @@ std::string textPreview(std::string_view text) {
 template <class Match>
 size_t position(const Node* n, Match match) {
   size_t k = 1;
-  for (const Node* s = n->prevSibling; s; s = s->prevSibling)
+  for (const Node* s = n->prevSibling(); s; s = s->prevSibling())
     if (match(s)) ++k;
   return k;
 }

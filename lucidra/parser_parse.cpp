@@ -105,7 +105,7 @@ platform::Result<std::string> decodePage(std::string_view input, std::string* ow
 std::shared_ptr<platform::html::Arena> keepArenas(const Parser& p, const Node* node) {
   auto all = std::make_shared<std::vector<std::shared_ptr<platform::html::Arena>>>(p.passArenas);
   all->push_back(p.docArena);
-  platform::html::Arena* owner = node && node->arena ? node->arena : p.docArena.get();
+  platform::html::Arena* owner = node ? node->arena() : p.docArena.get();
   return std::shared_ptr<platform::html::Arena>(all, owner);
 }
 

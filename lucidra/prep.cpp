@@ -61,7 +61,7 @@ void unwrapOneNoscript(Node* noscript) {
   if (!parent) return;
   std::string markup = platform::html::textContent(noscript);
   if (!mayHoldImageTag(markup)) return;
-  Node* fragmentDoc = platform::html::parseDocumentInto(markup, *noscript->arena);
+  Node* fragmentDoc = platform::html::parseDocumentInto(markup, *noscript->arena());
   Node* body = getElementByTagName(fragmentDoc, Tag::Body);
   if (!body || !isSingleImage(body)) return;
 
@@ -93,7 +93,7 @@ Node* brRunToParagraph(Parser& parser, Node* br) {
   }
   if (!runFound) return br;
 
-  Node* p = platform::html::createElement(*br->arena, Tag::P);
+  Node* p = platform::html::createElement(*br->arena(), Tag::P);
   replaceChild(br->parent, p, br);
   for (Node* n = p->nextSibling; n;) {
     if (n->is(Tag::Br)) {
@@ -105,7 +105,7 @@ Node* brRunToParagraph(Parser& parser, Node* br) {
     platform::html::appendChild(p, n);
     n = after;
   }
-  while (p->lastChild && parser.isWhitespace(p->lastChild)) detach(p->lastChild);
+  while (p->lastChild() && parser.isWhitespace(p->lastChild())) detach(p->lastChild());
   if (p->parent->is(Tag::P)) p->parent->rename(Tag::Div);
   return p;
 }

@@ -339,7 +339,7 @@ void Parser::fixLazyImages(Node* root) {
       if (el->is(Tag::Img) || el->is(Tag::Picture)) {
         el->setAttr(target, a.value);
       } else if (el->is(Tag::Figure) && !getElementByTagName(el, Tag::Img) && !getElementByTagName(el, Tag::Picture)) {
-        Node* img = html::createElement(*el->arena, Tag::Img);
+        Node* img = html::createElement(*el->arena(), Tag::Img);
         img->appendAttr(target, a.value);
         html::appendChild(el, img);
       }

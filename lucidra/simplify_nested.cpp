@@ -67,7 +67,7 @@ class CarriedAttributes {
     for (Attribute& a : to->attrs()) {
       if (seen[a.key]) continue;
       seen[a.key] = true;
-      if (const std::string_view* v = find(a.key)) a.value = to->arena->copy(*v);
+      if (const std::string_view* v = find(a.key)) a.value = to->arena()->copy(*v);
     }
     for (std::string_view key : order_) {
       if (!seen.contains(key)) to->appendAttr(key, entries_.at(key).value, AttrNamespace::None);

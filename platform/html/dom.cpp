@@ -9,24 +9,34 @@ namespace platform::html {
 // Arena
 
 namespace {
-constexpr size_t kChunkSize = 64 * 1024;
-}
+// A normal chunk begins with its owner; allocations start after it.
+constexpr size_t kChunkHeader = 16;
+constexpr std::align_val_t kChunkAlign{Arena::kChunkSize};
+}  // namespace
 
 Arena::Arena() = default;
-Arena::~Arena() = default;
+
+Arena::~Arena() {
+  for (void* chunk : chunks_) ::operator delete(chunk, kChunkAlign);
+}
 
 void* Arena::allocateInNewChunk(size_t size, size_t align) {
   // Large requests get a chunk of their own so the current chunk keeps its free space.
-  const size_t chunk = size + align > kChunkSize / 4 ? size + align : kChunkSize;
-  chunks_.emplace_back(new char[chunk]);
-  allocated_ += chunk;
-  char* base = chunks_.back().get();
-  const size_t pad = (align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1);
-  if (chunk != kChunkSize) return base + pad;
-  char* p = base + pad;
-  cur_ = p + size;
-  left_ = chunk - (pad + size);
-  return p;
+  if (size + align > kChunkSize / 4) {
+    const size_t chunk = size + align;
+    largeChunks_.emplace_back(new char[chunk]);
+    allocated_ += chunk;
+    char* base = largeChunks_.back().get();
+    return base + ((align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1));
+  }
+  chunks_.reserve(chunks_.size() + 1);
+  char* base = static_cast<char*>(::operator new(kChunkSize, kChunkAlign));
+  chunks_.push_back(base);
+  allocated_ += kChunkSize;
+  *reinterpret_cast<Arena**>(base) = this;
+  cur_ = base + kChunkHeader;
+  left_ = kChunkSize - kChunkHeader;
+  return allocate(size, align);
 }
 
 std::string_view Arena::copy(std::string_view s) {
@@ -50,11 +60,11 @@ std::string_view Arena::keep(std::unique_ptr<std::string> text) {
 // ---------------------------------------------------------------------------------------------
 // Node
 
-void Node::setData(std::string_view d) { data_ = arena->copy(d); }
+void Node::setData(std::string_view d) { data_ = arena()->copy(d); }
 
 void Node::rename(std::string_view newName) {
   Tag t = lookupTag(newName);
-  data_ = t != Tag::Other ? tagName(t) : arena->copy(newName);
+  data_ = t != Tag::Other ? tagName(t) : arena()->copy(newName);
   tag = t;
 }
 
@@ -63,39 +73,56 @@ void Node::rename(Tag t) {
   data_ = tagName(t);
 }
 
+AttrList* newAttrList(Arena& a, uint32_t capacity) {
+  return new (a.allocate(AttrList::bytesFor(capacity), alignof(AttrList))) AttrList{0, capacity};
+}
+
+uint32_t attrCapacityFor(uint32_t count) {
+  if (count == 0) return 0;
+  uint32_t cap = 4;
+  while (cap < count) cap *= 2;
+  return cap;
+}
+
 void Node::reserveAttrs(uint32_t n) {
-  if (n <= attrCap_) return;
-  uint32_t cap = attrCap_ ? attrCap_ * 2 : 4;
+  const uint32_t have = attrCapacity();
+  if (n <= have) return;
+  uint32_t cap = have ? have * 2 : 4;
   while (cap < n) cap *= 2;
-  auto* fresh = static_cast<Attribute*>(arena->allocate(sizeof(Attribute) * cap, alignof(Attribute)));
-  for (uint32_t i = 0; i < nattrs_; ++i) new (&fresh[i]) Attribute(attrs_[i]);
+  AttrList* fresh = newAttrList(*arena(), cap);
+  if (attrs_) {
+    for (uint32_t i = 0; i < attrs_->count; ++i) new (&fresh->items()[i]) Attribute(attrs_->items()[i]);
+    fresh->count = attrs_->count;
+  }
   attrs_ = fresh;
-  attrCap_ = cap;
 }
 
 void Node::setAttr(std::string_view key, std::string_view value) {
   if (Attribute* a = findAttr(key)) {
-    a->value = arena->copy(value);
+    a->value = arena()->copy(value);
     return;
   }
   appendAttr(key, value);
 }
 
 void Node::appendAttr(std::string_view key, std::string_view value, AttrNamespace ans) {
-  reserveAttrs(nattrs_ + 1);
-  new (&attrs_[nattrs_]) Attribute{arena->copy(key), arena->copy(value), ans};
-  ++nattrs_;
+  reserveAttrs(attrCount() + 1);
+  Arena& a = *arena();
+  new (&attrs_->items()[attrs_->count]) Attribute{a.copy(key), a.copy(value), ans};
+  ++attrs_->count;
 }
 
 void Node::removeAttrAt(size_t i) {
-  if (i >= nattrs_) return;
-  for (size_t j = i + 1; j < nattrs_; ++j) attrs_[j - 1] = attrs_[j];
-  --nattrs_;
+  std::span<Attribute> list = attrs();
+  if (i >= list.size()) return;
+  for (size_t j = i + 1; j < list.size(); ++j) list[j - 1] = list[j];
+  --attrs_->count;
 }
 
 bool Node::removeAttr(std::string_view key) {
-  for (uint32_t i = 0; i < nattrs_; ++i) {
-    if (attrs_[i].key == key) {
+  std::span<Attribute> list = attrs();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].key == key) {
       removeAttrAt(i);
       return true;
     }
@@ -104,10 +131,12 @@ bool Node::removeAttr(std::string_view key) {
 }
 
 void Node::removeAllAttrs(std::string_view key) {
+  if (!attrs_) return;
+  std::span<Attribute> list = attrs();
   uint32_t out = 0;
-  for (uint32_t i = 0; i < nattrs_; ++i)
-    if (attrs_[i].key != key) attrs_[out++] = attrs_[i];
-  nattrs_ = out;
+  for (const Attribute& a : list)
+    if (a.key != key) list[out++] = a;
+  attrs_->count = out;
 }
 
 Node* Node::firstElementChild() const {
@@ -117,7 +146,7 @@ Node* Node::firstElementChild() const {
 }
 
 Node* Node::lastElementChild() const {
-  for (Node* c = lastChild; c; c = c->prevSibling)
+  for (Node* c = lastChild(); c; c = c->prevSibling())
     if (c->isElement()) return c;
   return nullptr;
 }
@@ -129,7 +158,7 @@ Node* Node::nextElementSibling() const {
 }
 
 Node* Node::prevElementSibling() const {
-  for (Node* c = prevSibling; c; c = c->prevSibling)
+  for (Node* c = prevSibling(); c; c = c->prevSibling())
     if (c->isElement()) return c;
   return nullptr;
 }
@@ -180,17 +209,24 @@ Node* createDoctype(Arena& a, std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // Mutation
 
+// Links kept in step: the first child's prev_ is the last child (see Node::lastChild).
 void detach(Node* n) {
   Node* p = n->parent;
   if (!p) {
-    n->prevSibling = n->nextSibling = nullptr;
+    n->prev_ = n->nextSibling = nullptr;
     return;
   }
-  if (n->prevSibling) n->prevSibling->nextSibling = n->nextSibling;
-  else p->firstChild = n->nextSibling;
-  if (n->nextSibling) n->nextSibling->prevSibling = n->prevSibling;
-  else p->lastChild = n->prevSibling;
-  n->parent = n->prevSibling = n->nextSibling = nullptr;
+  Node* first = p->firstChild;
+  Node* last = first->prev_;
+  if (n == first) {
+    p->firstChild = n->nextSibling;
+    if (n->nextSibling) n->nextSibling->prev_ = last;
+  } else {
+    n->prev_->nextSibling = n->nextSibling;
+    if (n == last) first->prev_ = n->prev_;
+    else n->nextSibling->prev_ = n->prev_;
+  }
+  n->parent = n->prev_ = n->nextSibling = nullptr;
 }
 
 void appendChild(Node* parent, Node* child) { insertBefore(parent, child, nullptr); }
@@ -199,17 +235,21 @@ void insertBefore(Node* parent, Node* child, Node* ref) {
   if (child == ref) return;
   detach(child);
   child->parent = parent;
+  Node* first = parent->firstChild;
   if (ref) {
     child->nextSibling = ref;
-    child->prevSibling = ref->prevSibling;
-    if (ref->prevSibling) ref->prevSibling->nextSibling = child;
-    else parent->firstChild = child;
-    ref->prevSibling = child;
+    child->prev_ = ref->prev_;
+    if (ref == first) parent->firstChild = child;
+    else ref->prev_->nextSibling = child;
+    ref->prev_ = child;
+  } else if (first) {
+    Node* last = first->prev_;
+    child->prev_ = last;
+    last->nextSibling = child;
+    first->prev_ = child;
   } else {
-    child->prevSibling = parent->lastChild;
-    if (parent->lastChild) parent->lastChild->nextSibling = child;
-    else parent->firstChild = child;
-    parent->lastChild = child;
+    parent->firstChild = child;
+    child->prev_ = child;
   }
 }
 
@@ -270,10 +310,10 @@ size_t countElements(const Node* n) {
 // Copying
 
 namespace {
-// Each copy gets its node and its attribute list from one allocation, written once with its
-// links already in place: a copy is made for every node of the page on every pass.
+// Each copy gets its node and its attribute list from blocks of the arena, written once with
+// its links already in place: a copy is made for every node of the page on every pass.
 static_assert(sizeof(Node) % alignof(Node) == 0 && sizeof(Attribute) % alignof(Node) == 0 &&
-              alignof(Attribute) <= alignof(Node));
+              sizeof(AttrList) % alignof(Node) == 0 && alignof(Attribute) <= alignof(Node));
 
 // Hands out node-aligned storage from blocks taken from the arena, so that the per-node
 // bookkeeping stays in registers. A block's unused tail is at most one node's storage.
@@ -303,32 +343,26 @@ class CopyStorage {
 // Inlined into the walk below: a call per node costs as much as the rest of the copy.
 template <bool kShareStrings>
 [[gnu::always_inline]] inline Node* copyNode(const Node* src, Arena& into, CopyStorage& storage, Node* parent, Node* prev) {
-  const uint32_t count = src->nattrs_;
-  // The capacity reserveAttrs would choose.
-  uint32_t cap = 0;
-  if (count) {
-    cap = 4;
-    while (cap < count) cap *= 2;
-  }
-  void* mem = storage.take(sizeof(Node) + sizeof(Attribute) * cap);
-  Attribute* attrs = count ? reinterpret_cast<Attribute*>(static_cast<char*>(mem) + sizeof(Node)) : nullptr;
   std::string_view data = src->data_;
   // Interned tag names are static; everything else is copied into the new arena unless shared.
   if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) data = into.copy(data);
-  Node* n = new (mem) Node{.kind = src->kind,
-                           .ns = Namespace::HTML,
-                           .tag = src->tag,
-                           .parent = parent,
-                           .prevSibling = prev,
-                           .arena = &into,
-                           .data_ = data,
-                           .attrs_ = attrs,
-                           .nattrs_ = count,
-                           .attrCap_ = cap};
-  for (uint32_t i = 0; i < count; ++i) {
-    const Attribute& a = src->attrs_[i];
-    if (kShareStrings) new (&attrs[i]) Attribute(a);
-    else new (&attrs[i]) Attribute{into.copy(a.key), into.copy(a.value), a.ns};
+  Node* n = new (storage.take(sizeof(Node))) Node{.kind = src->kind,
+                                                  .ns = Namespace::HTML,
+                                                  .tag = src->tag,
+                                                  .parent = parent,
+                                                  .prev_ = prev,
+                                                  .data_ = data};
+  const uint32_t count = src->attrCount();
+  if (count) {
+    const uint32_t cap = attrCapacityFor(count);
+    AttrList* list = new (storage.take(AttrList::bytesFor(cap))) AttrList{count, cap};
+    const Attribute* from = src->attrs_->items();
+    Attribute* to = list->items();
+    for (uint32_t i = 0; i < count; ++i) {
+      if (kShareStrings) new (&to[i]) Attribute(from[i]);
+      else new (&to[i]) Attribute{into.copy(from[i].key), into.copy(from[i].value), from[i].ns};
+    }
+    n->attrs_ = list;
   }
   return n;
 }
@@ -362,7 +396,7 @@ Node* copyTree(const Node* src, Arena& into) {
     Node* c = copyNode<kShareStrings>(next, into, storage, parent, prev);
     if (prev) prev->nextSibling = c;
     else parent->firstChild = c;
-    parent->lastChild = c;
+    parent->firstChild->prev_ = c;  // the last child so far
     s = next;
     d = c;
   }

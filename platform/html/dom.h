@@ -26,8 +26,19 @@ enum class AttrNamespace : uint8_t { None, XLink, XML, XMLNS };
 struct Node;
 
 // Bump allocator for nodes, attribute arrays and strings. Freed all at once.
+//
+// Its normal chunks are aligned to their size and begin with the owning arena, so a node
+// finds its arena from its own address instead of holding a pointer to it (nodes always
+// come from normal chunks: they are far below the size that gets a chunk of its own).
 class Arena {
  public:
+  static constexpr size_t kChunkSize = 64 * 1024;
+  // The arena whose normal chunk holds p.
+  static Arena* ownerOf(const void* p) {
+    const uintptr_t chunk = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{kChunkSize - 1};
+    return *reinterpret_cast<Arena* const*>(chunk);
+  }
+
   Arena();
   ~Arena();
   Arena(const Arena&) = delete;
@@ -55,9 +66,9 @@ class Arena {
   size_t bytesAllocated() const { return allocated_; }
 
  private:
-  struct Chunk;
   void* allocateInNewChunk(size_t size, size_t align);
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<void*> chunks_;                          // normal chunks, size-aligned
+  std::vector<std::unique_ptr<char[]>> largeChunks_;  // one large request each
   char* cur_ = nullptr;
   size_t left_ = 0;
   size_t allocated_ = 0;
@@ -71,6 +82,21 @@ struct Attribute {
   AttrNamespace ns = AttrNamespace::None;
 };
 
+// The attributes of an element: this header, then `capacity` attributes in the same
+// allocation. Most elements have none, and hold no list at all.
+struct AttrList {
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  Attribute* items() { return reinterpret_cast<Attribute*>(this + 1); }
+  const Attribute* items() const { return reinterpret_cast<const Attribute*>(this + 1); }
+  static size_t bytesFor(uint32_t capacity) { return sizeof(AttrList) + sizeof(Attribute) * capacity; }
+};
+static_assert(sizeof(AttrList) % alignof(Attribute) == 0);
+// An empty list with room for `capacity` attributes.
+AttrList* newAttrList(Arena& a, uint32_t capacity);
+// The capacity a list grown one attribute at a time has when it holds `count`.
+uint32_t attrCapacityFor(uint32_t count);
+
 struct Node {
   NodeKind kind = NodeKind::Element;
   Namespace ns = Namespace::HTML;
@@ -81,11 +107,13 @@ struct Node {
 
   Node* parent = nullptr;
   Node* firstChild = nullptr;
-  Node* lastChild = nullptr;
-  Node* prevSibling = nullptr;
   Node* nextSibling = nullptr;
+  // The first child's previous link holds its parent's last child, so no node needs a link
+  // of its own to its last child: the last child's next link is null, and no other is.
+  Node* lastChild() const { return firstChild ? firstChild->prev_ : nullptr; }
+  Node* prevSibling() const { return prev_ && prev_->nextSibling ? prev_ : nullptr; }
 
-  Arena* arena = nullptr;  // owner of this node's storage
+  Arena* arena() const { return Arena::ownerOf(this); }  // owner of this node's storage
 
   // ---- kind tests ----
   bool isElement() const { return kind == NodeKind::Element; }
@@ -108,12 +136,18 @@ struct Node {
   void rename(Tag t);
 
   // ---- attributes (lookups take the first attribute with the key, any namespace) ----
-  std::span<Attribute> attrs() { return {attrs_, nattrs_}; }
-  std::span<const Attribute> attrs() const { return {attrs_, nattrs_}; }
+  std::span<Attribute> attrs() { return attrs_ ? std::span<Attribute>{attrs_->items(), attrs_->count} : std::span<Attribute>{}; }
+  std::span<const Attribute> attrs() const {
+    return attrs_ ? std::span<const Attribute>{attrs_->items(), attrs_->count} : std::span<const Attribute>{};
+  }
+  uint32_t attrCount() const { return attrs_ ? attrs_->count : 0; }
+  uint32_t attrCapacity() const { return attrs_ ? attrs_->capacity : 0; }
   // Inline: lookups with a literal key then compare against a known length.
   const Attribute* findAttr(std::string_view key) const {
-    for (uint32_t i = 0; i < nattrs_; ++i)
-      if (attrs_[i].key == key) return &attrs_[i];
+    if (!attrs_) return nullptr;
+    const Attribute* a = attrs_->items();
+    for (uint32_t i = 0, n = attrs_->count; i < n; ++i)
+      if (a[i].key == key) return &a[i];
     return nullptr;
   }
   Attribute* findAttr(std::string_view key) {
@@ -133,7 +167,9 @@ struct Node {
   void removeAllAttrs(std::string_view key);
   // Removes the attribute at index i (order of the others kept).
   void removeAttrAt(size_t i);
-  void clearAttrs() { nattrs_ = 0; }
+  void clearAttrs() {
+    if (attrs_) attrs_->count = 0;
+  }
 
   // ---- navigation ----
   Node* firstElementChild() const;
@@ -144,12 +180,13 @@ struct Node {
   bool hasChildNodes() const { return firstChild != nullptr; }
 
   // ---- internal storage (used by the parser and deep copy) ----
+  Node* prev_ = nullptr;  // see prevSibling() and lastChild()
   std::string_view data_;
-  Attribute* attrs_ = nullptr;
-  uint32_t nattrs_ = 0;
-  uint32_t attrCap_ = 0;
+  AttrList* attrs_ = nullptr;  // null while the element has never had an attribute
   void reserveAttrs(uint32_t n);
 };
+// A page of small elements is mostly nodes: their size is the tree's size.
+static_assert(sizeof(Node) == 64);
 
 // An owned tree: the arena and its root (a Document node).
 struct Document {
@@ -211,7 +248,6 @@ inline Node* nextSkippingChildren(Node* n, const Node* root) {
 inline Node* Arena::newNode(NodeKind kind) {
   Node* n = new (allocate(sizeof(Node), alignof(Node))) Node();
   n->kind = kind;
-  n->arena = this;
   return n;
 }
 

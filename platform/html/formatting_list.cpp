@@ -39,7 +39,7 @@ uint64_t hashText(std::string_view s) {
 
 // Same name, namespace and attributes (in any order).
 bool sameElementShape(const Node* a, const Node* b) {
-  if (a->name() != b->name() || a->ns != b->ns || a->nattrs_ != b->nattrs_) return false;
+  if (a->name() != b->name() || a->ns != b->ns || a->attrCount() != b->attrCount()) return false;
   for (const Attribute& x : a->attrs()) {
     bool found = false;
     for (const Attribute& y : b->attrs()) {

@@ -176,14 +176,15 @@ Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, c
   n->data_ = tag != Tag::Other ? tagName(tag) : keepOrCopy(name);
   if (raw && !raw->attrs.empty()) {
     auto count = static_cast<uint32_t>(raw->attrs.size());
-    n->attrs_ = static_cast<Attribute*>(arena_.allocate(sizeof(Attribute) * count, alignof(Attribute)));
+    AttrList* list = newAttrList(arena_, count);
     // A name in the kept text is used where it stands; others are interned or copied.
     for (uint32_t i = 0; i < count; ++i) {
       const std::string_view key = raw->attrs[i].name;
-      new (&n->attrs_[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
-                                    keepOrCopy(raw->attrs[i].value), AttrNamespace::None};
+      new (&list->items()[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
+                                        keepOrCopy(raw->attrs[i].value), AttrNamespace::None};
     }
-    n->nattrs_ = n->attrCap_ = count;
+    list->count = count;
+    n->attrs_ = list;
   }
   return n;
 }
@@ -194,10 +195,11 @@ Node* TreeBuilder::cloneElement(const Node* src) {
   n->ns = src->ns;
   n->tag = src->tag;
   n->data_ = src->data_;
-  if (src->nattrs_) {
-    n->attrs_ = static_cast<Attribute*>(arena_.allocate(sizeof(Attribute) * src->nattrs_, alignof(Attribute)));
-    for (uint32_t i = 0; i < src->nattrs_; ++i) new (&n->attrs_[i]) Attribute(src->attrs_[i]);
-    n->nattrs_ = n->attrCap_ = src->nattrs_;
+  if (const uint32_t count = src->attrCount()) {
+    AttrList* list = newAttrList(arena_, count);
+    for (uint32_t i = 0; i < count; ++i) new (&list->items()[i]) Attribute(src->attrs_->items()[i]);
+    list->count = count;
+    n->attrs_ = list;
   }
   return n;
 }
@@ -252,7 +254,7 @@ void TreeBuilder::flushText() {
   const std::string_view pending = pendingView_.empty() ? std::string_view(pendingText_) : pendingView_;
   Node* parent = pendingAt_.parent;
   Node* before = pendingAt_.before;
-  Node* prev = before ? before->prevSibling : parent->lastChild;
+  Node* prev = before ? before->prevSibling() : parent->lastChild();
   if (prev && prev->isText()) {
     // Merge into the adjacent text node, growing its buffer geometrically.
     size_t old = prev->data_.size();

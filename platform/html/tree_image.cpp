@@ -12,9 +12,10 @@ TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
     const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
-    img.entries_.push_back(Entry{depth, n->nattrs_, n->tag, n->kind, !interned});
+    const std::span<const Attribute> attrs = n->attrs();
+    img.entries_.push_back(Entry{depth, static_cast<uint32_t>(attrs.size()), n->tag, n->kind, !interned});
     if (!interned) img.data_.push_back(n->data_);
-    if (n->nattrs_) img.attrs_.insert(img.attrs_.end(), n->attrs_, n->attrs_ + n->nattrs_);
+    img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
     // Next node in document order, keeping the depth in step.
     if (n->firstChild) {
       n = n->firstChild;
@@ -40,25 +41,18 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   constexpr size_t kBlock = 8 * 1024;
   char* block = nullptr;
   size_t left = 0;
+  auto take = [&](size_t size) -> void* {
+    if (size > kBlock / 4) return into.allocate(size, alignof(Node));
+    if (size > left) {
+      block = static_cast<char*>(into.allocate(kBlock, alignof(Node)));
+      left = kBlock;
+    }
+    void* mem = block;
+    block += size;
+    left -= size;
+    return mem;
+  };
   for (const Entry& e : entries_) {
-    uint32_t cap = 0;  // the capacity reserveAttrs would choose
-    if (e.nattrs) {
-      cap = 4;
-      while (cap < e.nattrs) cap *= 2;
-    }
-    const size_t size = sizeof(Node) + sizeof(Attribute) * cap;
-    void* mem;
-    if (size > kBlock / 4) {
-      mem = into.allocate(size, alignof(Node));
-    } else {
-      if (size > left) {
-        block = static_cast<char*>(into.allocate(kBlock, alignof(Node)));
-        left = kBlock;
-      }
-      mem = block;
-      block += size;
-      left -= size;
-    }
     // One level down: the first child of the node built last. Otherwise the node built last,
     // or its ancestor at this depth, is the previous sibling (each climb passes a node whose
     // subtree is complete, so the climbs add up to the number of nodes).
@@ -71,21 +65,20 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
       for (uint32_t d = curDepth; d > e.depth; --d) prev = prev->parent;
       parent = prev->parent;
     }
-    Attribute* attrs = e.nattrs ? reinterpret_cast<Attribute*>(static_cast<char*>(mem) + sizeof(Node)) : nullptr;
-    Node* n = new (mem) Node{.kind = e.kind,
-                             .ns = Namespace::HTML,
-                             .tag = e.tag,
-                             .parent = parent,
-                             .prevSibling = prev,
-                             .arena = &into,
-                             .data_ = e.hasData ? data_[data++] : tagName(e.tag),
-                             .attrs_ = attrs,
-                             .nattrs_ = e.nattrs,
-                             .attrCap_ = cap};
-    for (uint32_t i = 0; i < e.nattrs; ++i) new (&attrs[i]) Attribute(attrs_[attr++]);
+    Node* n = new (take(sizeof(Node))) Node{.kind = e.kind,
+                                            .ns = Namespace::HTML,
+                                            .tag = e.tag,
+                                            .parent = parent,
+                                            .prev_ = prev,
+                                            .data_ = e.hasData ? data_[data++] : tagName(e.tag)};
+    if (e.nattrs) {
+      const uint32_t cap = attrCapacityFor(e.nattrs);  // as reserveAttrs would have grown it
+      n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{e.nattrs, cap};
+      for (uint32_t i = 0; i < e.nattrs; ++i) new (&n->attrs_->items()[i]) Attribute(attrs_[attr++]);
+    }
     if (prev) prev->nextSibling = n;
     else if (parent) parent->firstChild = n;
-    if (parent) parent->lastChild = n;
+    if (parent) parent->firstChild->prev_ = n;  // the last child so far
     else root = n;
     cur = n;
     curDepth = e.depth;

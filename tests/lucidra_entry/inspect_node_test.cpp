@@ -51,7 +51,7 @@ TEST(PathForm, CountsSameNamedElementSiblingsAndTextSiblings) {
   auto ps = html::getElementsByName(doc.root, "p");
   ASSERT_EQ(ps.size(), 2u);
   html::Node* first = ps[0]->firstChild;
-  html::Node* second = ps[0]->lastChild;
+  html::Node* second = ps[0]->lastChild();
   EXPECT_EQ(lucidra::pathForm(first), "html[1]/body[1]/div[2]/p[1]/text()[1]");
   EXPECT_EQ(lucidra::pathForm(second), "html[1]/body[1]/div[2]/p[1]/text()[2]");
   EXPECT_EQ(lucidra::pathForm(ps[1]), "html[1]/body[1]/div[2]/p[2]");
@@ -71,7 +71,7 @@ TEST(PathForm, DeepTreesDoNotRecurse) {
   for (int i = 0; i < 100000; ++i) deep += "<span>";
   html::Document doc = html::parseDocument(deep + "x");
   const html::Node* n = doc.root;
-  while (n->lastChild) n = n->lastChild;
+  while (n->lastChild()) n = n->lastChild();
   std::string path = lucidra::pathForm(n);
   EXPECT_TRUE(path.ends_with("/span[1]/text()[1]"));
 }

@@ -231,7 +231,7 @@ TEST(SimplifyNestedElements, RootIsNeverReplacedOrRemoved) {
 
 TEST(SimplifyNestedElements, DeepChainWithoutRecursion) {
   Content c("");
-  platform::html::Arena& arena = *c.root->arena;
+  platform::html::Arena& arena = *c.root->arena();
   Node* cur = c.root;
   for (int i = 0; i < 50000; ++i) {
     Node* d = platform::html::createElement(arena, platform::html::Tag::Div);

@@ -75,8 +75,8 @@ TEST(PrepDocument, CopesWithoutBodyAndWithDeepTrees) {
   p.prepDocument();
   EXPECT_TRUE(deepest->is(Tag::Span));
   ASSERT_EQ(deepest->firstChild->data(), "a");
-  ASSERT_TRUE(deepest->lastChild->is(Tag::P));
-  EXPECT_EQ(deepest->lastChild->firstChild->data(), "b");
+  ASSERT_TRUE(deepest->lastChild()->is(Tag::P));
+  EXPECT_EQ(deepest->lastChild()->firstChild->data(), "b");
 }
 
 TEST(RemoveScripts, RemovesEveryScriptAndNoscript) {

@@ -253,7 +253,7 @@ TEST(Structure, PhrasingContent) {
   }
   Page page("<div id=t>text<!--c--></div>");
   EXPECT_TRUE(p.isPhrasingContent(page.byId("t")->firstChild, true));
-  EXPECT_TRUE(p.isPhrasingContent(page.byId("t")->lastChild, false));
+  EXPECT_TRUE(p.isPhrasingContent(page.byId("t")->lastChild(), false));
 }
 
 TEST(Structure, WrappersEmptyElementsAndBlocks) {

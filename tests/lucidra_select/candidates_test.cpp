@@ -204,7 +204,7 @@ TEST(TopCandidate, BodyChildrenWrappedWhenBodyWins) {
   Node* body = page.body();
   EXPECT_EQ(chosen.topCandidate->parent, body);
   EXPECT_EQ(body->firstChild, chosen.topCandidate);
-  EXPECT_EQ(body->lastChild, chosen.topCandidate);
+  EXPECT_EQ(body->lastChild(), chosen.topCandidate);
   EXPECT_EQ(page.byId("p")->parent, chosen.topCandidate);
   EXPECT_EQ(scoreOf(page, "p"), "<none>");
   const Record* r = log->find("wrapping body children in a div element");

@@ -55,7 +55,7 @@ TEST(GrabArticle, LongEnoughFirstPassEndsAtOnce) {
   // A new page element holds the kept top candidate, renamed to a div.
   Node* pageEl = content->firstChild;
   ASSERT_NE(pageEl, nullptr);
-  EXPECT_EQ(content->lastChild, pageEl);
+  EXPECT_EQ(content->lastChild(), pageEl);
   EXPECT_EQ(pageEl->attrs().size(), 2u);
   EXPECT_EQ(pageEl->attrs()[0].key, "id");
   EXPECT_EQ(pageEl->attrs()[0].value, "lucidra-page-1");
@@ -75,7 +75,7 @@ TEST(GrabArticle, FourShortPassesTakeTheLongestEarliest) {
   ASSERT_EQ(page.parser.attempts.size(), 4u);
   ASSERT_EQ(page.parser.passArenas.size(), 4u);
   EXPECT_EQ(content, page.parser.attempts[0].articleContent);
-  EXPECT_EQ(content->arena, page.parser.passArenas[1].get());
+  EXPECT_EQ(content->arena(), page.parser.passArenas[1].get());
   EXPECT_EQ(page.parser.attempts[0].textLength, 40);
   EXPECT_EQ(page.parser.attempts[3].textLength, 24);  // pass 1, last after the stable sort
   // Only the winner's pass copy is still held; the losers' were freed as they lost.
@@ -101,7 +101,7 @@ TEST(GrabArticle, FourShortPassesTakeTheLongestEarliest) {
   Node* pageEl = content->firstElementChild();
   EXPECT_EQ(pageEl->attr("id"), "lucidra-page-1");
   EXPECT_EQ(pageEl->attr("class"), "page");
-  EXPECT_EQ(content->firstChild, content->lastChild);
+  EXPECT_EQ(content->firstChild, content->lastChild());
 }
 
 TEST(GrabArticle, NothingWhenEveryPassIsEmpty) {
@@ -182,8 +182,8 @@ TEST(GrabArticle, FirstPassOnTheDocumentGivesWhatCopiesGive) {
     for (size_t i = 0; i < c.attempts; ++i)
       EXPECT_EQ(onDocument.parser.attempts[i].textLength, onCopies.parser.attempts[i].textLength);
     // The first pass took no copy: it ran in the document's own arena.
-    if (c.attempts == 0) EXPECT_EQ(got->arena, onDocument.doc.arena.get());
-    else EXPECT_NE(got->arena, onDocument.doc.arena.get());
+    if (c.attempts == 0) EXPECT_EQ(got->arena(), onDocument.doc.arena.get());
+    else EXPECT_NE(got->arena(), onDocument.doc.arena.get());
   }
 }
 

@@ -23,7 +23,7 @@ TEST(Dom, BuildMoveAndDetach) {
   Node* span = createElement(*arena, "span");
   replaceChild(div, span, p);
   EXPECT_EQ(p->parent, nullptr);
-  EXPECT_EQ(div->lastChild, span);
+  EXPECT_EQ(div->lastChild(), span);
   EXPECT_EQ(textContent(p), "b");  // detached subtree stays intact
   insertBefore(div, p, div->firstChild);
   EXPECT_EQ(div->firstChild, p);
@@ -62,7 +62,7 @@ TEST(Dom, DeepCopySharesNothingAndDropsForeignNamespace) {
   appendChild(svg, createText(a, "t"));
   root->appendAttr("class", "c");
   Node* copy = deepCopy(root, b);
-  EXPECT_EQ(copy->arena, &b);
+  EXPECT_EQ(copy->arena(), &b);
   EXPECT_EQ(copy->firstChild->ns, Namespace::HTML);
   EXPECT_EQ(copy->attr("class"), "c");
   EXPECT_EQ(textContent(copy), "t");

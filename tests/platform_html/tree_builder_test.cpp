@@ -218,7 +218,7 @@ TEST(TreeBuilder, AdjacentCharactersFormOneTextNode) {
   Node* p = firstElementByTag(d.root, Tag::P);
   ASSERT_NE(p, nullptr);
   ASSERT_NE(p->firstChild, nullptr);
-  EXPECT_EQ(p->firstChild, p->lastChild);
+  EXPECT_EQ(p->firstChild, p->lastChild());
   EXPECT_EQ(p->firstChild->data(), "a&bcAd");
 }
 

@@ -17,12 +17,12 @@ std::string fields(const Node* root) {
   for (const Node* n = root; n; n = nextInTree(n, root)) {
     out += std::to_string(static_cast<int>(n->kind)) + '/' + std::to_string(static_cast<int>(n->ns)) + '/' +
            std::to_string(static_cast<int>(n->tag)) + '/' + std::string(n->data()) + '/' +
-           std::to_string(n->attrCap_);
+           std::to_string(n->attrCapacity());
     for (const Attribute& a : n->attrs())
       out += ' ' + std::to_string(static_cast<int>(a.ns)) + ':' + std::string(a.key) + '=' + std::string(a.value);
-    const bool linked = (n->parent ? (n->prevSibling ? n->prevSibling->nextSibling == n : n->parent->firstChild == n) &&
-                                         (n->nextSibling ? n->nextSibling->prevSibling == n : n->parent->lastChild == n)
-                                   : n == root && !n->prevSibling && !n->nextSibling);
+    const bool linked = (n->parent ? (n->prevSibling() ? n->prevSibling()->nextSibling == n : n->parent->firstChild == n) &&
+                                         (n->nextSibling ? n->nextSibling->prevSibling() == n : n->parent->lastChild() == n)
+                                   : n == root && !n->prevSibling() && !n->nextSibling);
     out += linked ? "\n" : " BROKEN LINKS\n";
   }
   return out;
@@ -43,7 +43,7 @@ TEST(TreeImage, BuildsWhatTheSharingCopyBuilds) {
   const std::string expected = fields(deepCopySharingStrings(doc.root, doc.arena, viaCopy));
   Node* built = image.build(doc.arena, viaImage);
   EXPECT_EQ(fields(built), expected);
-  EXPECT_EQ(built->arena, &viaImage);
+  EXPECT_EQ(built->arena(), &viaImage);
   size_t nodes = 0;
   for (const Node* n = doc.root; n; n = nextInTree(n, doc.root)) ++nodes;
   EXPECT_EQ(image.nodeCount(), nodes);
