@@ -1,5 +1,6 @@
 #include "platform/html/dom.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -12,12 +13,15 @@ namespace {
 // A normal chunk begins with its owner; allocations start after it.
 constexpr size_t kChunkHeader = 16;
 constexpr std::align_val_t kChunkAlign{Arena::kChunkSize};
+// Chunks come in slabs of 1, 2, 4, ... up to this many: an aligned block costs the heap up
+// to one alignment of padding, so a large tree takes few of them, and a small one little.
+constexpr size_t kMaxSlabChunks = 32;
 }  // namespace
 
 Arena::Arena() = default;
 
 Arena::~Arena() {
-  for (void* chunk : chunks_) ::operator delete(chunk, kChunkAlign);
+  for (void* slab : slabs_) ::operator delete(slab, kChunkAlign);
 }
 
 void* Arena::allocateInNewChunk(size_t size, size_t align) {
@@ -29,9 +33,16 @@ void* Arena::allocateInNewChunk(size_t size, size_t align) {
     char* base = largeChunks_.back().get();
     return base + ((align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1));
   }
-  chunks_.reserve(chunks_.size() + 1);
-  char* base = static_cast<char*>(::operator new(kChunkSize, kChunkAlign));
-  chunks_.push_back(base);
+  if (slabLeft_ == 0) {
+    const size_t chunks = std::min(size_t{1} << std::min<size_t>(slabs_.size(), 5), kMaxSlabChunks);
+    slabs_.reserve(slabs_.size() + 1);
+    slabNext_ = static_cast<char*>(::operator new(chunks * kChunkSize, kChunkAlign));
+    slabs_.push_back(slabNext_);
+    slabLeft_ = chunks;
+  }
+  char* base = slabNext_;
+  slabNext_ += kChunkSize;
+  --slabLeft_;
   allocated_ += kChunkSize;
   *reinterpret_cast<Arena**>(base) = this;
   cur_ = base + kChunkHeader;

@@ -67,7 +67,9 @@ class Arena {
 
  private:
   void* allocateInNewChunk(size_t size, size_t align);
-  std::vector<void*> chunks_;                          // normal chunks, size-aligned
+  std::vector<void*> slabs_;  // runs of normal chunks, taken from the heap together
+  char* slabNext_ = nullptr;   // the next unused chunk of the last slab
+  size_t slabLeft_ = 0;        // chunks left in it
   std::vector<std::unique_ptr<char[]>> largeChunks_;  // one large request each
   char* cur_ = nullptr;
   size_t left_ = 0;
