@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace platform::html;
 
 namespace {
@@ -32,6 +36,75 @@ TEST(Dom, BuildMoveAndDetach) {
   p->rename("x-custom");
   EXPECT_EQ(p->tag, Tag::Other);
   EXPECT_EQ(p->name(), "x-custom");
+}
+
+// The children of `parent` read forwards and backwards, with every link checked.
+std::string childrenBothWays(const Node* parent) {
+  std::string forwards, backwards;
+  const Node* prev = nullptr;
+  for (const Node* c = parent->firstChild; c; prev = c, c = c->nextSibling) {
+    if (c->parent != parent || c->prevSibling() != prev) return "broken at " + std::string(c->data());
+    forwards += c->data();
+  }
+  if (parent->lastChild() != prev) return "wrong last child";
+  for (const Node* c = parent->lastChild(); c; c = c->prevSibling()) backwards.insert(0, c->data());
+  return forwards == backwards ? forwards : forwards + " but backwards " + backwards;
+}
+
+// The last child is kept in the first child's previous link: every edit at either end, in
+// the middle, and of an only child must leave both directions and the ends right.
+TEST(Dom, SiblingLinksStayRightThroughEveryEdit) {
+  Arena a;
+  Node* p = createElement(a, Tag::P);
+  Node* t[5];
+  for (int i = 0; i < 5; ++i) t[i] = createText(a, std::string(1, static_cast<char>('a' + i)));
+  EXPECT_EQ(childrenBothWays(p), "");
+  EXPECT_EQ(t[0]->prevSibling(), nullptr);  // detached
+  appendChild(p, t[0]);
+  EXPECT_EQ(childrenBothWays(p), "a");
+  detach(t[0]);  // the only child
+  EXPECT_EQ(childrenBothWays(p), "");
+  EXPECT_EQ(t[0]->prevSibling(), nullptr);
+  for (Node* n : t) appendChild(p, n);
+  EXPECT_EQ(childrenBothWays(p), "abcde");
+  detach(t[4]);  // the last
+  EXPECT_EQ(childrenBothWays(p), "abcd");
+  detach(t[0]);  // the first
+  EXPECT_EQ(childrenBothWays(p), "bcd");
+  detach(t[2]);  // one in the middle
+  EXPECT_EQ(childrenBothWays(p), "bd");
+  insertBefore(p, t[4], p->firstChild);  // a new first
+  EXPECT_EQ(childrenBothWays(p), "ebd");
+  insertBefore(p, t[2], t[3]);  // before the last
+  EXPECT_EQ(childrenBothWays(p), "ebcd");
+  insertBefore(p, t[3], t[4]);  // the last child moved to the front
+  EXPECT_EQ(childrenBothWays(p), "debc");
+  replaceChild(p, t[0], t[2]);  // the last replaced
+  EXPECT_EQ(childrenBothWays(p), "deba");
+  Node* q = createElement(a, Tag::P);
+  moveChildren(p, q);
+  EXPECT_EQ(childrenBothWays(p), "");
+  EXPECT_EQ(childrenBothWays(q), "deba");
+}
+
+// A node finds its arena from its own address, whichever chunk it landed in, also among
+// arenas whose chunks interleave and beside attribute lists too large for a normal chunk.
+TEST(Dom, EveryNodeFindsItsArena) {
+  Arena a, b;
+  std::vector<std::pair<Node*, Arena*>> made;
+  for (int i = 0; i < 20000; ++i) {  // several slabs of chunks each
+    Arena& into = i % 3 ? a : b;
+    Node* n = createElement(into, Tag::Div);
+    if (i % 1000 == 0)
+      for (int k = 0; k < 600; ++k) n->appendAttr("k" + std::to_string(k), "v");
+    made.emplace_back(n, &into);
+  }
+  for (auto [n, owner] : made) ASSERT_EQ(n->arena(), owner);
+  EXPECT_EQ(made[0].first->attr("k599"), "v");
+  Arena c;
+  Node* copy = deepCopy(made[0].first, c);
+  EXPECT_EQ(copy->arena(), &c);
+  EXPECT_EQ(copy->attrs().size(), 600u);
 }
 
 TEST(Dom, AttributesFirstWins) {
