@@ -84,8 +84,9 @@ void Node::rename(Tag t) {
   data_ = tagName(t);
 }
 
+// Aligned for the attributes that follow the header, not just for the header itself.
 AttrList* newAttrList(Arena& a, uint32_t capacity) {
-  return new (a.allocate(AttrList::bytesFor(capacity), alignof(AttrList))) AttrList{0, capacity};
+  return new (a.allocate(AttrList::bytesFor(capacity), alignof(Attribute))) AttrList{0, capacity};
 }
 
 uint32_t attrCapacityFor(uint32_t count) {
