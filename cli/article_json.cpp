@@ -1,5 +1,6 @@
 #include "cli/article_json.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -79,6 +80,17 @@ void appendJSONString(std::string& out, std::string_view s) {
   out += '"';
 }
 
+namespace {
+
+// The ASCII bytes that separate words: the space and \t \n \v \f \r.
+constexpr std::array<bool, 128> kAsciiSpace = [] {
+  std::array<bool, 128> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = true;
+  return t;
+}();
+
+}  // namespace
+
 size_t wordCount(std::string_view text) {
   size_t words = 0;
   bool inWord = false;
@@ -87,14 +99,15 @@ size_t wordCount(std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     bool space;
     if (c < 0x80) {
-      space = c == ' ' || (c >= '\t' && c <= '\r');
+      // The common case without a branch on the byte: a table look and a count.
+      space = kAsciiSpace[c];
       ++i;
     } else {
       size_t len = 0;
       space = platform::text::isUnicodeSpace(platform::text::decodeRune(text, i, len, platform::text::Invalid::kMaximalSubpart));
       i += len ? len : 1;
     }
-    if (!space && !inWord) ++words;
+    words += !space & !inWord;
     inWord = !space;
   }
   return words;
