@@ -1,6 +1,7 @@
 #include "cli/page_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,14 +19,30 @@ bool isPageURL(const std::string& input) {
   return strncasecmp(input.c_str(), "http://", 7) == 0 || strncasecmp(input.c_str(), "https://", 8) == 0;
 }
 
+namespace {
+
+// The first read's size: a regular file's whole size and one byte more (within the budget),
+// anything else 64 KiB.
+size_t firstPiece(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    return static_cast<size_t>(std::min<int64_t>(st.st_size, net::kPageLimit)) + 1;
+  return 65536;
+}
+
+}  // namespace
+
 platform::Result<std::string> readPageFile(const std::string& path) {
   const bool stdinPath = path == "-";
   const int fd = stdinPath ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return platform::Error("open " + path + ": " + net::errnoText(errno));
   const std::string name = stdinPath ? "/dev/stdin" : path;
   std::string out;
-  // Straight into the result, in pieces that double, and never more than the budget + 1.
-  size_t piece = 65536;
+  // Straight into the result, never more than the budget + 1. A regular file is read in one
+  // piece of its size (and one byte more, to meet its end); otherwise a piece that fills
+  // makes the next twice as large, and one that does not leaves the rest of its room for
+  // the next read, so the string is grown (zeroed, and moved) as seldom as possible.
+  size_t piece = firstPiece(fd);
   platform::Status st;
   for (;;) {
     const size_t want = std::min<size_t>(piece, net::kPageLimit + 1 - out.size());
@@ -47,7 +64,7 @@ platform::Result<std::string> readPageFile(const std::string& path) {
       st = platform::wrap("read " + name, net::sizeExceeds(net::kPageLimit));
       break;
     }
-    if (static_cast<size_t>(got) == want) piece *= 2;
+    piece = static_cast<size_t>(got) == want ? want * 2 : want - static_cast<size_t>(got);
   }
   if (!stdinPath) close(fd);
   if (!st.ok()) return st.error();

@@ -202,8 +202,17 @@ void renderer::text(std::string_view s) {
       i += n;
       continue;
     }
+    // Words with one plain space between them go out as they stand (the space is the
+    // separator the second word would be given), so they are written as one piece.
     size_t start = i;
-    while (i < s.size() && !spaceLength(s, i)) ++i;
+    for (;;) {
+      while (i < s.size() && !spaceLength(s, i)) ++i;
+      if (i + 1 < s.size() && s[i] == ' ' && !spaceLength(s, i + 1)) {
+        ++i;
+        continue;
+      }
+      break;
+    }
     b_.WriteWord(s.substr(start, i - start));
   }
 }

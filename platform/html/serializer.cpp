@@ -2,7 +2,12 @@
 // output goes to the sink in pieces of a few KiB, so a budgeted sink stops it early.
 #include "platform/html/serializer.h"
 
+#include <bit>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::html {
 namespace {
@@ -64,30 +69,57 @@ bool holdsRawText(const Node* n) {
   }
 }
 
+// Whether the byte may need escaping: '&', 0xC2 (the first byte of U+00A0), and either '"'
+// (attribute values) or '<' '>' (text).
+bool mayEscape(char c, bool attributeMode) {
+  if (c == '&' || c == '\xC2') return true;
+  return attributeMode ? c == '"' : (c == '<' || c == '>');
+}
+
+// The first byte at or after `i` that may need escaping, or the end. Texts are mostly
+// plain: sixteen bytes are looked at a time.
+size_t nextToEscape(std::string_view s, size_t i, bool attributeMode) {
+  const size_t n = s.size();
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi8('&'), nbspLead = _mm_set1_epi8('\xC2');
+  const __m128i first = _mm_set1_epi8(attributeMode ? '"' : '<'), second = _mm_set1_epi8(attributeMode ? '"' : '>');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, nbspLead)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(v, second)));
+    if (const int m = _mm_movemask_epi8(hit); m != 0) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(m)));
+  }
+#endif
+  while (i < n && !mayEscape(s[i], attributeMode)) ++i;
+  return i;
+}
+
 // Writes `s` with '&', U+00A0 and either '"' (attribute values) or '<' '>' (text) escaped.
 void putEscaped(Writer& w, std::string_view s, bool attributeMode) {
   size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
+  for (size_t i = nextToEscape(s, 0, attributeMode); i < s.size(); i = nextToEscape(s, i, attributeMode)) {
     std::string_view rep;
     size_t len = 1;
     switch (s[i]) {
       case '&': rep = "&amp;"; break;
-      case '"': if (attributeMode) rep = "&quot;"; break;
-      case '<': if (!attributeMode) rep = "&lt;"; break;
-      case '>': if (!attributeMode) rep = "&gt;"; break;
-      case '\xC2':
+      case '"': rep = "&quot;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      default:  // 0xC2: U+00A0, or the first byte of another character
         if (i + 1 < s.size() && s[i + 1] == '\xA0') {
           rep = "&nbsp;";
           len = 2;
         }
         break;
-      default: break;
     }
-    if (rep.empty()) continue;
+    if (rep.empty()) {
+      ++i;
+      continue;
+    }
     w.put(s.substr(start, i - start));
     w.put(rep);
-    i += len - 1;
-    start = i + 1;
+    i += len;
+    start = i;
   }
   w.put(s.substr(start));
 }

@@ -43,6 +43,33 @@ TEST(JSONString, BytesThatAreNotUTF8BecomeReplacementCharacters) {
   for (const auto& c : cases) EXPECT_EQ(nlohmann::json::parse(asJSON(c.in)).get<std::string>(), c.readBack);
 }
 
+// Long strings are scanned many bytes at a time: escapes, multi-byte sequences and invalid
+// bytes fall across the blocks at every offset.
+TEST(JSONString, LongStringsWithEveryKindOfByteAtEveryOffset) {
+  struct Piece {
+    std::string in, readBack;
+  } pieces[] = {
+      {"plain", "plain"},        {"\"", "\""},
+      {"\\", "\\"},              {"\x01", "\x01"},
+      {"\n", "\n"},              {"\xC3\xA9", "\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"\x7f", "\x7f"},          {"\xff", "\xEF\xBF\xBD"},
+      {"\xE2\x80", "\xEF\xBF\xBD"}, {"seventeen bytes..", "seventeen bytes.."},
+  };
+  const size_t kinds = std::size(pieces);
+  for (size_t shift = 0; shift < 17; ++shift) {
+    std::string in(shift, 'x'), readBack(shift, 'x');
+    for (size_t k = 0; k < 200; ++k) {
+      const Piece& p = pieces[(k * 7 + shift) % kinds];
+      in += p.in;
+      readBack += p.readBack;
+      in += std::string(k % 19, 'y');
+      readBack += std::string(k % 19, 'y');
+    }
+    EXPECT_EQ(nlohmann::json::parse(asJSON(in)).get<std::string>(), readBack) << "shift " << shift;
+  }
+}
+
 TEST(WordCount, CountsRunsBetweenUnicodeWhiteSpace) {
   struct Case {
     const char* text;
@@ -57,6 +84,24 @@ TEST(WordCount, CountsRunsBetweenUnicodeWhiteSpace) {
       {"caf\xC3\xA9 \xE2\x80\x94 ok", 3},                     // a dash is a word of its own
   };
   for (const auto& c : cases) EXPECT_EQ(cli::wordCount(c.text), c.words) << c.text;
+}
+
+// Long texts are counted many bytes at a time: words and white space of every length,
+// ASCII or not, fall across the blocks at every offset.
+TEST(WordCount, LongTextsOfMixedWordsAndSpaces) {
+  const char* words[] = {"a", "word", "caf\xC3\xA9", "\xE2\x80\x94", "seventeen-letters", "x\xE6\x97\xA5y",
+                         "averyveryverylongwordthatspansmorethansixteenbytes"};
+  const char* spaces[] = {" ", "\n", "\t\t", "\xC2\xA0", "   \r\n  ", "\xE3\x80\x80", "\x0B\x0C"};
+  for (size_t shift = 0; shift < 7; ++shift) {
+    std::string text(shift % 2 ? " " : "");
+    size_t count = 0;
+    for (size_t k = 0; k < 300; ++k, ++count) {
+      text += words[(k * 3 + shift) % 7];
+      text += spaces[(k * 5 + shift) % 7];
+    }
+    EXPECT_EQ(cli::wordCount(text), count) << "shift " << shift;
+    EXPECT_EQ(cli::wordCount(text + "tail"), count + 1) << "shift " << shift;
+  }
 }
 
 TEST(ArticleLine, HoldsEveryFieldInOrderOnOneLine) {

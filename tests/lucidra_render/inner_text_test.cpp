@@ -38,6 +38,10 @@ const Case kCases[] = {
     {"first white space decides: space", "<span>a &nbsp;b</span>", "a b"},
     {"other Unicode white space", "<span>a\xE3\x80\x80\xE2\x80\x83" "b\xC2\x85" "c</span>", "a b c"},
     {"inline elements glue", "<div>a<span>b</span><em>c</em></div>", "abc"},
+    {"words in a run with mixed white space",
+     "<p>one two  three&nbsp;four five\tsix \xE3\x80\x80seven eight </p>", "one two three" NBSP "four five six seven eight"},
+    {"a run of words ends before a block", "<div>one two <p>three four</p> five six<br>seven</div>",
+     "one two\n\nthree four\nfive six\nseven"},
 
     // Paragraphs and blocks.
     {"two paragraphs", "<p>one</p><p>two</p>", "one\n\ntwo"},

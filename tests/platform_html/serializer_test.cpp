@@ -48,6 +48,33 @@ TEST(Serializer, ElementsAttributesAndEscaping) {
   EXPECT_EQ(outerHTML(doc), innerHTML(doc));  // a document writes its children
 }
 
+// Long texts and values are scanned many bytes at a time: what needs escaping falls across
+// the blocks at every offset, and a U+00A0 may be split between two of them.
+TEST(Serializer, EscapesAtEveryOffsetOfLongTextsAndValues) {
+  struct Piece {
+    const char *in, *asText, *asValue;
+  } pieces[] = {
+      {"plain", "plain", "plain"},      {"&", "&amp;", "&amp;"},       {"<", "&lt;", "<"},
+      {">", "&gt;", ">"},               {"\"", "\"", "&quot;"},        {"\xC2\xA0", "&nbsp;", "&nbsp;"},
+      {"\xC2\xA9", "\xC2\xA9", "\xC2\xA9"}, {"'", "'", "'"},           {"sixteen bytes..!", "sixteen bytes..!", "sixteen bytes..!"},
+  };
+  for (size_t shift = 0; shift < 17; ++shift) {
+    std::string in(shift, 'x'), asText(shift, 'x'), asValue(shift, 'x');
+    for (size_t k = 0; k < 150; ++k) {
+      const Piece& p = pieces[(k * 5 + shift) % std::size(pieces)];
+      const std::string filler(k % 19, 'y');
+      in += p.in + filler;
+      asText += p.asText + filler;
+      asValue += p.asValue + filler;
+    }
+    Arena a;
+    Node* div = el(a, nullptr, "div");
+    div->appendAttr("title", in);
+    text(a, div, in);
+    EXPECT_EQ(outerHTML(div), "<div title=\"" + asValue + "\">" + asText + "</div>") << "shift " << shift;
+  }
+}
+
 TEST(Serializer, VoidElementsNeverGetEndTagsOrChildren) {
   Arena a;
   for (const char* name : {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
