@@ -7,13 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lucidra/class_names.h"
 #include "lucidra/inspect_node.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/subtree_measures.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 
 namespace lucidra {
 
@@ -402,7 +403,7 @@ bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Node*>& toScor
     if (p.deadlinePassed()) return false;
     if (!el->parent || !el->parent->isElement()) continue;
     const SubtreeMeasure* measured = t.measureOf(el);
-    charsAndCommas cc = measured ? charsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
+    CharsAndCommas cc = measured ? CharsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
@@ -476,7 +477,7 @@ Node* climbToArticleContainer(Parser& p, const ScoredCandidates& topList, const 
 
 }  // namespace
 
-Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
+Parser::TopCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
   CandidateWalk w;
   if (!walkDocument(*this, root, w, passLog)) return {};
 

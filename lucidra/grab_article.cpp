@@ -11,8 +11,8 @@
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 #include "platform/html/tree_image.h"
 
 namespace lucidra {
@@ -167,7 +167,7 @@ Node* Parser::grabArticle() {
     }
     const platform::log::Logger passLog = Logger.with({{"pass", pass}});
 
-    topCandidateResult chosen = selectTopCandidate(copy, body, passLog);
+    TopCandidateResult chosen = selectTopCandidate(copy, body, passLog);
     if (!chosen.topCandidate || pastDeadline(*this)) return nullptr;
     Node* content = assembleContent(*this, chosen.topCandidate, *arena, passLog);
     {
@@ -194,7 +194,7 @@ Node* Parser::grabArticle() {
       flagCleanConditionally = false;
     } else {
       std::stable_sort(attempts.begin(), attempts.end(),
-                       [](const parseAttempt& a, const parseAttempt& b) { return a.textLength > b.textLength; });
+                       [](const ParseAttempt& a, const ParseAttempt& b) { return a.textLength > b.textLength; });
       passLog.info("using results of the attempt that yielded the longest text",
                    {{"textLength", attempts.front().textLength}});
       if (attempts.front().textLength == 0) return nullptr;

@@ -8,9 +8,12 @@
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/text_similarity.h"
-#include "lucidra/utils.h"
+#include "platform/text/space.h"
 
 namespace lucidra {
+
+using platform::text::trimUnicodeSpace;
+
 namespace {
 
 // Only `script[type="application/ld+json"]` is ever needed, so the selector is written
@@ -32,7 +35,7 @@ std::string joinedTrimmed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::optional<jsonLDRecord> Parser::getJSONLD() {
+std::optional<JsonLDRecord> Parser::getJSONLD() {
   using jsonld::ScriptOutcome;
   for (Node* n = doc; n != nullptr; n = platform::html::nextInTree(n, doc)) {
     if (!isJSONLDScript(n)) continue;
@@ -51,7 +54,7 @@ std::optional<jsonLDRecord> Parser::getJSONLD() {
     if (script.kind != ScriptOutcome::Kind::Article) continue;
 
     const jsonld::ArticleFields& f = script.fields;
-    jsonLDRecord rec;
+    JsonLDRecord rec;
     if (f.name && f.headline && *f.name != *f.headline) {
       // Both given and different: prefer the one that the page title confirms.
       std::string title = getArticleTitle();

@@ -30,14 +30,14 @@ using platform::html::Tag;
 
 // One extraction pass that fell short. Once a longer (or an earlier equally long) attempt
 // exists its content is freed and articleContent is null.
-struct parseAttempt {
+struct ParseAttempt {
   Node* articleContent = nullptr;
   int64_t textLength = 0;
 };
 
 // JSON-LD record and metadata record: text to text.
-using jsonLDRecord = std::map<std::string, std::string>;
-using metadataRecord = std::map<std::string, std::string>;
+using JsonLDRecord = std::map<std::string, std::string>;
+using MetadataRecord = std::map<std::string, std::string>;
 
 class Parser {
  public:
@@ -71,7 +71,7 @@ class Parser {
   std::string articleTitle;
   std::string articleByline;
   std::string articleLang;
-  std::vector<parseAttempt> attempts;
+  std::vector<ParseAttempt> attempts;
   bool flagStripUnlikelys = true;
   bool flagWeightClasses = true;
   bool flagCleanConditionally = true;
@@ -98,8 +98,8 @@ class Parser {
   void replaceBrs(Node* body);
 
   // ---- metadata and title ----
-  std::optional<jsonLDRecord> getJSONLD();
-  metadataRecord getArticleMetadata(const std::optional<jsonLDRecord>& jsonLD);
+  std::optional<JsonLDRecord> getJSONLD();
+  MetadataRecord getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD);
   std::string getArticleTitle();
   std::string getArticleFavicon();
   bool isValidByline(Node* n, std::string_view matchString);
@@ -136,11 +136,11 @@ class Parser {
   Node* removeAndGetNext(Node* n);
 
   // ---- candidate selection ----
-  struct topCandidateResult {
+  struct TopCandidateResult {
     Node* topCandidate = nullptr;
     bool created = false;  // the top candidate is a new div wrapping the body's children
   };
-  topCandidateResult selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog);
+  TopCandidateResult selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog);
 
   // ---- content assembly and retries ----
   Node* grabArticle();

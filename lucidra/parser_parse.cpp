@@ -109,7 +109,7 @@ std::shared_ptr<platform::html::Arena> keepArenas(const Parser& p, const Node* n
   return std::shared_ptr<platform::html::Arena>(all, owner);
 }
 
-std::string metadataText(const metadataRecord& m, const char* key) {
+std::string metadataText(const MetadataRecord& m, const char* key) {
   auto it = m.find(key);
   return it == m.end() ? std::string() : it->second;
 }
@@ -156,13 +156,13 @@ platform::Result<Article> Parser::ParseAndMutate(platform::html::Document docume
 
   unwrapNoscriptImages(doc);
   // JSON-LD lives in script elements: it is read before they are removed.
-  std::optional<jsonLDRecord> jsonLD;
+  std::optional<JsonLDRecord> jsonLD;
   if (!SkipJSONLD) jsonLD = getJSONLD();
   removeScripts(doc);
   prepDocument();
   if (Deadline.passed()) return platform::deadlineExceeded();
 
-  metadataRecord metadata = getArticleMetadata(jsonLD);
+  MetadataRecord metadata = getArticleMetadata(jsonLD);
   articleTitle = metadataText(metadata, "title");
   articleByline = metadataText(metadata, "byline");
 

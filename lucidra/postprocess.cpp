@@ -6,9 +6,15 @@
 #include <vector>
 
 #include "lucidra/parser.h"
-#include "lucidra/utils.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
+
+using platform::text::Invalid;
+using platform::text::isUnicodeSpace;
+using platform::text::readRune;
+
 namespace {
 
 using platform::html::nextInTree;

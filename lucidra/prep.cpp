@@ -8,7 +8,6 @@
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 #include "platform/html/parser.h"
 
 namespace lucidra {

@@ -6,9 +6,9 @@
 
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/text_similarity.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 
 namespace lucidra {
 namespace {

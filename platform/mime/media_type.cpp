@@ -15,9 +15,9 @@ bool isTokenChar(char c) {
   return std::strchr("()<>@,;:\\\"/[]?=", c) == nullptr;
 }
 
-class cursor {
+class Cursor {
  public:
-  explicit cursor(std::string_view s) : s_(s) {}
+  explicit Cursor(std::string_view s) : s_(s) {}
   bool done() const { return i_ >= s_.size(); }
   char peek() const { return s_[i_]; }
   void skipSpace() {
@@ -56,7 +56,7 @@ class cursor {
 Error invalid() { return Error("mime: invalid media type"); }
 
 // *( ";" attribute "=" value ); empty parameters (";;", a trailing ";") are tolerated.
-bool parameters(cursor& c) {
+bool parameters(Cursor& c) {
   for (;;) {
     c.skipSpace();
     if (c.done()) return true;
@@ -78,7 +78,7 @@ bool parameters(cursor& c) {
 }  // namespace
 
 Result<std::string> parseMediaType(std::string_view value) {
-  cursor c(value);
+  Cursor c(value);
   c.skipSpace();
   std::string_view type = c.token();
   if (type.empty() || !c.consume('/')) return invalid();

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lucidra/fixed_point.h"
 #include "lucidra/parser.h"
 #include "lucidra/text_memo.h"
-#include "lucidra/utils.h"
 #include "tests/lucidra_scoring/page_fixture.h"
 
 namespace lucidra {

@@ -23,7 +23,7 @@ std::string prose(size_t n, size_t commas) {
 }
 
 // Runs candidate selection on the page's own document.
-Parser::topCandidateResult select(Page& page) {
+Parser::TopCandidateResult select(Page& page) {
   return page.parser.selectTopCandidate(page.doc.root, page.body(), page.parser.Logger);
 }
 
