@@ -226,9 +226,7 @@ size_t headerLine(char* data, size_t size, size_t n, void* ud) {
   }
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return len;
-  std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  std::string_view name = line.substr(0, colon), value = trimHttpTabOrSpace(line.substr(colon + 1));
   h.raw.emplace_back(std::string(name), std::string(value));
   return len;
 }

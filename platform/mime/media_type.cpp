@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/text/ascii.h"
+#include "platform/text/space.h"
 
 namespace platform::mime {
 
@@ -21,7 +22,7 @@ class Cursor {
   bool done() const { return i_ >= s_.size(); }
   char peek() const { return s_[i_]; }
   void skipSpace() {
-    while (!done() && (peek() == ' ' || peek() == '\t')) ++i_;
+    while (!done() && text::isHttpTabOrSpace(peek())) ++i_;
   }
   bool consume(char c) {
     if (done() || peek() != c) return false;
