@@ -319,9 +319,9 @@ Logger candidateLogger(const Logger& base, const Node* e) {
 
 Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
   Node* e = c.node;
-  const bool debug = p.Logger.enabled(Level::Debug);
+  const bool debug = p.options.Logger.enabled(Level::Debug);
   auto record = [&](std::string_view msg, std::vector<platform::log::Attr> attrs) {
-    if (debug) candidateLogger(p.Logger, e).debug(msg, std::move(attrs));
+    if (debug) candidateLogger(p.options.Logger, e).debug(msg, std::move(attrs));
   };
 
   if (tag == Tag::Table && p.isLucidraDataTable(e)) return Verdict::Keep;
@@ -395,12 +395,12 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
 }  // namespace
 
 void Parser::cleanConditionally(Node* root, Tag tag) {
-  if (!flagCleanConditionally) return;
+  if (!run.flagCleanConditionally) return;
   std::vector<Candidate> candidates = collectCandidates(*this, root, tag);
   // Summaries are reusable for textish tags only: entering one clears the textish flags.
   KeptMemo memo;
   KeptMemo* reuse = nullptr;
-  if (reuseKeptCandidateMeasures && isTextishTag(tag))
+  if (options.reuseKeptCandidateMeasures && isTextishTag(tag))
     reuse = &memo;
   // Last to first: nested candidates are decided before the candidates that hold them.
   for (size_t i = candidates.size(); i-- > 0;) {

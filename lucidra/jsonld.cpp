@@ -37,18 +37,18 @@ std::string joinedTrimmed(const std::vector<std::string>& names) {
 
 std::optional<JsonLDRecord> Parser::getJSONLD() {
   using jsonld::ScriptOutcome;
-  for (Node* n = doc; n != nullptr; n = platform::html::nextInTree(n, doc)) {
+  for (Node* n = run.doc; n != nullptr; n = platform::html::nextInTree(n, run.doc)) {
     if (!isJSONLDScript(n)) continue;
 
     std::string text = platform::html::textContent(n);
     patterns::StripCDATAWrapper(text);
     ScriptOutcome script = jsonld::readScript(text);
     if (script.kind == ScriptOutcome::Kind::DecodeError) {
-      Logger.warn("error decoding JSON-LD", {{"err", script.error}});
+      options.Logger.warn("error decoding JSON-LD", {{"err", script.error}});
       continue;
     }
     if (script.kind == ScriptOutcome::Kind::Unsupported) {
-      Logger.warn("unsupported JSON-LD structure");
+      options.Logger.warn("unsupported JSON-LD structure");
       continue;
     }
     if (script.kind != ScriptOutcome::Kind::Article) continue;

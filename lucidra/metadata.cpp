@@ -136,7 +136,7 @@ std::string faviconOf(const std::vector<Node*>& links, const platform::url::URL*
 
 MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) {
   // The meta and link elements from one walk; nothing below changes the document.
-  const auto found = sel::elementsByTags(doc, {Tag::Meta, Tag::Link});
+  const auto found = sel::elementsByTags(run.doc, {Tag::Meta, Tag::Link});
   MetaValues values = readMetaValues(found[0]);
   MetadataRecord md;
 
@@ -159,7 +159,7 @@ MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jso
                           values, jsonLD);
   md["siteName"] = firstOf({"jsonld:siteName", "og:site_name"}, values, jsonLD);
   md["image"] = firstOf({"og:image", "image", "twitter:image"}, values, jsonLD);
-  md["favicon"] = faviconOf(found[1], documentURL ? &*documentURL : nullptr);
+  md["favicon"] = faviconOf(found[1], run.documentURL ? &*run.documentURL : nullptr);
   // Keys such as "dcterms.created", "weibo:article:create_at" or a JSON-LD "dateModified"
   // are not listed: the key formation above can never produce them.
   md["publishedTime"] = firstOf({"jsonld:datePublished", "article:published_time", "parsely-pub-date"}, values,
@@ -174,7 +174,7 @@ MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jso
 }
 
 std::string Parser::getArticleFavicon() {
-  return faviconOf(getAllNodesWithTag(doc, {Tag::Link}), documentURL ? &*documentURL : nullptr);
+  return faviconOf(getAllNodesWithTag(run.doc, {Tag::Link}), run.documentURL ? &*run.documentURL : nullptr);
 }
 
 bool Parser::isValidByline(Node* n, std::string_view matchString) {

@@ -39,9 +39,9 @@ struct ParseAttempt {
 using JsonLDRecord = std::map<std::string, std::string>;
 using MetadataRecord = std::map<std::string, std::string>;
 
-class Parser {
- public:
-  // ---- options (set before a run, only read by the engine) ----
+// The engine's options: set before a run, only read by the passes (the logger aside, which
+// a pass may stand in for while cleaning runs).
+struct ParserOptions {
   int64_t MaxElements = 0;
   int64_t TopCandidateCount = 5;
   int64_t MinTextLength = 500;
@@ -54,17 +54,14 @@ class Parser {
   // The run deadline; extraction stops with "context deadline exceeded" once it passes.
   // None by default.
   platform::Deadline Deadline;
+  // Conditional cleaning adds the measures of kept inner candidates instead of walking them
+  // again (the same outcome); off only where a test compares the two.
+  bool reuseKeptCandidateMeasures = true;
+};
 
-  // ---- entry points ----
-  // Decodes the bytes (charset detection), parses them, runs ParseAndMutate.
-  platform::Result<Article> Parse(std::string_view input, const platform::url::URL* pageURL);
-  // The same, taking the page: when it needs no decoding, the document keeps it as it is
-  // instead of a copy.
-  platform::Result<Article> Parse(std::string&& input, const platform::url::URL* pageURL);
-  // Runs the passes on a parsed document, changing it in place.
-  platform::Result<Article> ParseAndMutate(platform::html::Document doc, const platform::url::URL* pageURL);
-
-  // ---- state of the run in progress ----
+// The state of the extraction in progress: the document, what the passes found, and the
+// flags the retries turn off one by one.
+struct RunState {
   Node* doc = nullptr;
   std::shared_ptr<platform::html::Arena> docArena;
   std::optional<platform::url::URL> documentURL;
@@ -75,9 +72,6 @@ class Parser {
   bool flagStripUnlikelys = true;
   bool flagWeightClasses = true;
   bool flagCleanConditionally = true;
-  // Conditional cleaning adds the measures of kept inner candidates instead of walking them
-  // again (the same outcome); off only where a test compares the two.
-  bool reuseKeptCandidateMeasures = true;
   // Arenas of the pass copies, one per pass in order, alive until the extraction ends;
   // null for a pass whose attempt lost to a longer one.
   std::vector<std::shared_ptr<platform::html::Arena>> passArenas;
@@ -86,6 +80,24 @@ class Parser {
   // on copies built from an image of it, so that a page holds one tree, not two. A caller
   // of grabArticle leaves it false and finds its document as it was.
   bool firstPassOnDocument = false;
+};
+
+class Parser {
+ public:
+  Parser() = default;
+  explicit Parser(ParserOptions o) : options(std::move(o)) {}
+
+  ParserOptions options;
+  RunState run;
+
+  // ---- entry points ----
+  // Decodes the bytes (charset detection), parses them, runs ParseAndMutate.
+  platform::Result<Article> Parse(std::string_view input, const platform::url::URL* pageURL);
+  // The same, taking the page: when it needs no decoding, the document keeps it as it is
+  // instead of a copy.
+  platform::Result<Article> Parse(std::string&& input, const platform::url::URL* pageURL);
+  // Runs the passes on a parsed document, changing it in place.
+  platform::Result<Article> ParseAndMutate(platform::html::Document doc, const platform::url::URL* pageURL);
 
   // True once the deadline has passed (checked cheaply; every pass stops early then).
   bool deadlinePassed();

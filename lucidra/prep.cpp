@@ -128,14 +128,14 @@ void Parser::prepDocument() {
   // document; a font inside a removed style is renamed in that detached subtree, which
   // changes nothing the document shows.
   std::vector<Node*> comments, styles, fonts;
-  for (Node* n = nextInTree(doc, doc); n; n = nextInTree(n, doc)) {
+  for (Node* n = nextInTree(run.doc, run.doc); n; n = nextInTree(n, run.doc)) {
     if (n->isComment()) comments.push_back(n);
     else if (n->is(Tag::Style)) styles.push_back(n);
     else if (n->is(Tag::Font)) fonts.push_back(n);
   }
   for (Node* comment : comments) detach(comment);
   removeNodes(styles);
-  if (Node* body = getElementByTagName(doc, Tag::Body)) replaceBrs(body);
+  if (Node* body = getElementByTagName(run.doc, Tag::Body)) replaceBrs(body);
   replaceNodeTags(fonts, Tag::Span);
 }
 

@@ -57,7 +57,7 @@ int weightOf(std::string_view text) {
 // Scores
 
 int Parser::getClassWeight(Node* n) {
-  if (!flagWeightClasses) return 0;
+  if (!run.flagWeightClasses) return 0;
   // Remembered by the raw values: the class name and the id follow from them.
   int weight = 0;
   if (const std::string_view cls = n->attr("class"); !cls.empty()) {

@@ -194,7 +194,7 @@ TEST(TextMemo, TellsCollidingTextsApart) {
 
 TEST(ClassWeight, IsZeroWhenClassesAreNotWeighted) {
   Parser p = NewParser();
-  p.flagWeightClasses = false;
+  p.run.flagWeightClasses = false;
   Page page("<div id=t class=sidebar></div>");
   EXPECT_EQ(p.getClassWeight(page.byId("t")), 0);
 }
