@@ -35,7 +35,7 @@ std::string joinedTrimmed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::optional<JsonLDRecord> Parser::getJSONLD() {
+std::optional<JsonLDRecord> Parser::getJSONLD() const {
   using jsonld::ScriptOutcome;
   for (Node* n = run.doc; n != nullptr; n = platform::html::nextInTree(n, run.doc)) {
     if (!isJSONLDScript(n)) continue;

@@ -134,7 +134,7 @@ std::string faviconOf(const std::vector<Node*>& links, const platform::url::URL*
 
 }  // namespace
 
-MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) {
+MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) const {
   // The meta and link elements from one walk; nothing below changes the document.
   const auto found = sel::elementsByTags(run.doc, {Tag::Meta, Tag::Link});
   MetaValues values = readMetaValues(found[0]);
@@ -173,7 +173,7 @@ MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jso
   return md;
 }
 
-std::string Parser::getArticleFavicon() {
+std::string Parser::getArticleFavicon() const {
   return faviconOf(getAllNodesWithTag(run.doc, {Tag::Link}), run.documentURL ? &*run.documentURL : nullptr);
 }
 

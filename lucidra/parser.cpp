@@ -16,7 +16,7 @@ Parser NewParser() {
   return p;
 }
 
-bool Parser::deadlinePassed() {
+bool Parser::deadlinePassed() const {
   if (deadlineHit_) return true;
   if (!options.Deadline.isSet()) return false;
   if (deadlineTicks_++ % kDeadlineCheckInterval != 0) return false;

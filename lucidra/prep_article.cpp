@@ -353,7 +353,7 @@ void Parser::clean(Node* root, Tag tag) {
   removeNodes(getAllNodesWithTag(root, {tag}), [this](Node* n) { return !isVideoEmbed(n); });
 }
 
-bool Parser::isVideoEmbed(Node* n) {
+bool Parser::isVideoEmbed(Node* n) const {
   if (!n->is(Tag::Object) && !n->is(Tag::Embed) && !n->is(Tag::Iframe)) return false;
   const auto mentionsVideo = [this](std::string_view s) {
     return options.AllowedVideos ? re2::RE2::PartialMatch(s, *options.AllowedVideos) : patterns::MentionsVideoHost(s);

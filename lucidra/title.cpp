@@ -61,7 +61,7 @@ bool trimmedTextEquals(const Node* n, std::string_view title) {
 
 }  // namespace
 
-std::string Parser::getArticleTitle() {
+std::string Parser::getArticleTitle() const {
   std::string fullTitle;
   if (Node* title = getElementByTagName(run.doc, Tag::Title)) fullTitle = getInnerText(title, true);
 
@@ -113,7 +113,7 @@ std::string Parser::getArticleTitle() {
   return candidate;
 }
 
-bool Parser::headerDuplicatesTitle(Node* n) {
+bool Parser::headerDuplicatesTitle(Node* n) const {
   if (!n->is(Tag::H1) && !n->is(Tag::H2)) return false;
   std::string heading = getInnerText(n, false);
   return textSimilarity(run.articleTitle, heading) > 0.75;
