@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "net/limits.h"
-#include "platform/text/space.h"
 #include "platform/json/reader.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 
 namespace app {
 namespace {
@@ -22,11 +23,9 @@ std::string foldKey(std::string_view key) {
   std::string out;
   out.reserve(key.size());
   for (size_t i = 0; i < key.size(); ++i) {
-    char c = key[i];
-    if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-    else if (key.substr(i, 2) == "\xC5\xBF") out += 's', i += 1;
+    if (key.substr(i, 2) == "\xC5\xBF") out += 's', i += 1;
     else if (key.substr(i, 3) == "\xE2\x84\xAA") out += 'k', i += 2;
-    else out += c;
+    else out += platform::text::lowerAscii(key[i]);
   }
   return out;
 }

@@ -63,7 +63,7 @@ Timing parseAndExtract(const std::string& html, const std::string& pageURL, bool
   t.parseMs = cpuMs() - cpu;
   auto url = platform::url::parse(pageURL);
   lucidra::Parser p = lucidra::NewParser();
-  if (deadline) p.Deadline = platform::Deadline::after(std::chrono::seconds(25));
+  if (deadline) p.options.Deadline = platform::Deadline::after(std::chrono::seconds(25));
   auto start = Clock::now();
   cpu = cpuMs();
   auto article = p.ParseAndMutate(doc, url.ok() ? &url.value() : nullptr);

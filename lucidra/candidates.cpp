@@ -7,13 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lucidra/class_names.h"
 #include "lucidra/inspect_node.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/subtree_measures.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 
 namespace lucidra {
 
@@ -188,12 +189,12 @@ bool takeByline(Parser& p, CandidateWalk& w, Node* node) {
     }
   }
   if (found) {
-    p.articleByline = p.getInnerText(found, false);
+    p.run.articleByline = p.getInnerText(found, false);
     return true;
   }
   int64_t len = trimmedTextLengthUpTo(node, 100);
   if (len >= 1 && len <= 99) {
-    p.articleByline = normalizeWhitespace(p.getInnerText(node, false));
+    p.run.articleByline = normalizeWhitespace(p.getInnerText(node, false));
     return true;
   }
   return false;
@@ -245,14 +246,14 @@ constexpr std::string_view kDuplicateTitleHeading = "removing heading that dupli
 std::string_view removalReason(Parser& p, CandidateWalk& w, Node* node, const WalkAttrs& attrs) {
   if (!p.isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) return "removing hidden element";
   if (attrs.ariaModal == "true" && attrs.role == "dialog") return "removing modal dialog";
-  if (p.articleByline.empty() && Parser::isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
+  if (p.run.articleByline.empty() && Parser::isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
       takeByline(p, w, node))
     return "removing byline";
   if (w.titleHeadingPending && p.headerDuplicatesTitle(node)) {
     w.titleHeadingPending = false;
     return kDuplicateTitleHeading;
   }
-  if (p.flagStripUnlikelys) {
+  if (p.run.flagStripUnlikelys) {
     if (!node->is(Tag::Body) && !node->is(Tag::A) && classOrIdHasWord(attrs, patterns::IsUnlikelyCandidates) &&
         !classOrIdHasWord(attrs, patterns::MaybeItsACandidate) && !sel::hasAncestorTag(node, Tag::Table, 4) &&
         !sel::hasAncestorTag(node, Tag::Code, 4))
@@ -266,7 +267,7 @@ std::string_view removalReason(Parser& p, CandidateWalk& w, Node* node, const Wa
 void logRemoval(const Parser& p, const Logger& log, std::string_view why, const Node* node) {
   if (!log.enabled(Level::Debug)) return;
   if (why == kDuplicateTitleHeading)
-    log.debug(why, {{"title", p.articleTitle}, {"node", lazyNode(node)}});
+    log.debug(why, {{"title", p.run.articleTitle}, {"node", lazyNode(node)}});
   else
     log.debug(why, {{"node", lazyNode(node)}});
 }
@@ -299,14 +300,14 @@ Node* treatDiv(Parser& p, CandidateWalk& w, Node* node) {
 // The walk over the document: it strips what cannot be article, lists the elements to score
 // and gives divs the paragraph treatment. False when the deadline passed.
 bool walkDocument(Parser& p, Node* root, CandidateWalk& w, const Logger& log) {
-  const ScoredTagSet scoredTags(p.ScoredTags);
+  const ScoredTagSet scoredTags(p.options.ScoredTags);
   Node* node = getElementByTagName(root, Tag::Html);
   while (node) {
     if (p.deadlinePassed()) return false;
     if (w.insideNoNameSubtree && node == w.noNameEnd) w.insideNoNameSubtree = false;
 
     const WalkAttrs attrs(node);
-    if (node->is(Tag::Html)) p.articleLang = std::string(attrs.lang);
+    if (node->is(Tag::Html)) p.run.articleLang = std::string(attrs.lang);
     if (const std::string_view why = removalReason(p, w, node, attrs); !why.empty()) {
       logRemoval(p, log, why, node);
       node = p.removeAndGetNext(node);
@@ -402,7 +403,7 @@ bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Node*>& toScor
     if (p.deadlinePassed()) return false;
     if (!el->parent || !el->parent->isElement()) continue;
     const SubtreeMeasure* measured = t.measureOf(el);
-    charsAndCommas cc = measured ? charsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
+    CharsAndCommas cc = measured ? CharsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
     if (cc.chars < 25) continue;
     double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
@@ -476,7 +477,7 @@ Node* climbToArticleContainer(Parser& p, const ScoredCandidates& topList, const 
 
 }  // namespace
 
-Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
+Parser::TopCandidateResult Parser::selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog) {
   CandidateWalk w;
   if (!walkDocument(*this, root, w, passLog)) return {};
 
@@ -487,7 +488,7 @@ Parser::topCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
 
   ScoredCandidates scored;
   if (!discountLinkDensity(*this, table, passLog, scored)) return {};
-  keepTopCandidates(scored, TopCandidateCount);
+  keepTopCandidates(scored, options.TopCandidateCount);
   if (scored.empty() || scored.front().second->is(Tag::Body)) return {wrapBodyChildren(*this, body, passLog), true};
   return {climbToArticleContainer(*this, scored, passLog), false};
 }

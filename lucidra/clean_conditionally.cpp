@@ -11,7 +11,7 @@
 #include "lucidra/patterns/label_words.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
-#include "lucidra/utils.h"
+#include "lucidra/text_measures.h"
 
 namespace lucidra {
 
@@ -44,13 +44,13 @@ bool isHeading(const Node* n) {
 
 // What the walk gathers below one candidate.
 struct Measures {
-  charCounter chars;
+  CharCounter chars;
   bool charsLead = false;  // whitespace came before the first counted character
   int64_t commas = 0;
-  charCounter textish, list, heading;
+  CharCounter textish, list, heading;
   // The textish and list counters as an enclosing candidate's walk would run them on
   // entering this candidate (active throughout): what a kept candidate hands on.
-  charCounter textishEntered, listEntered;
+  CharCounter textishEntered, listEntered;
   double linkChars = 0;
   int64_t paragraphs = 0, images = 0, listItems = 0, inputs = 0, embeds = 0;
   bool videoSeen = false;
@@ -59,13 +59,13 @@ struct Measures {
 
 // Counts a stretch after what the counter has seen so far; `lead` (may be null) is set when
 // the stretch puts whitespace before the counter's first counted character.
-void addSeg(charCounter& c, bool* lead, const TextSeg& s) {
+void addSeg(CharCounter& c, bool* lead, const TextSeg& s) {
   if (lead && !c.seenNonSpace && s.lead) *lead = true;
   c.add(s);
 }
 
 // Continues a counter whose flags the entered element cleared.
-void addAfterClear(charCounter& c, const charCounter& inner) {
+void addAfterClear(CharCounter& c, const CharCounter& inner) {
   c.Total += inner.Total;
   c.lastCharWasSpace = inner.lastCharWasSpace;
   c.seenNonSpace = inner.seenNonSpace;
@@ -82,7 +82,7 @@ struct KeptSummary {
   int64_t paragraphs = 0, images = 0, listItems = 0, inputs = 0, embeds = 0;
   bool videoSeen = false;
   double linkChars = 0;
-  charCounter textish, list, heading;
+  CharCounter textish, list, heading;
 };
 
 // The kept candidates whose summaries no enclosing candidate has taken yet.
@@ -172,7 +172,7 @@ class MeasureWalk {
     int link;  // index of the frame whose counter is the active link counter, or -1
     bool isLink = false;
     double coefficient = 0;
-    charCounter linkCounter;
+    CharCounter linkCounter;
   };
 
   // Adds a kept inner candidate's summary when the counters active here are those its
@@ -319,9 +319,9 @@ Logger candidateLogger(const Logger& base, const Node* e) {
 
 Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
   Node* e = c.node;
-  const bool debug = p.Logger.enabled(Level::Debug);
+  const bool debug = p.options.Logger.enabled(Level::Debug);
   auto record = [&](std::string_view msg, std::vector<platform::log::Attr> attrs) {
-    if (debug) candidateLogger(p.Logger, e).debug(msg, std::move(attrs));
+    if (debug) candidateLogger(p.options.Logger, e).debug(msg, std::move(attrs));
   };
 
   if (tag == Tag::Table && p.isLucidraDataTable(e)) return Verdict::Keep;
@@ -395,12 +395,12 @@ Verdict decide(Parser& p, const Candidate& c, Tag tag, KeptMemo* memo) {
 }  // namespace
 
 void Parser::cleanConditionally(Node* root, Tag tag) {
-  if (!flagCleanConditionally) return;
+  if (!run.flagCleanConditionally) return;
   std::vector<Candidate> candidates = collectCandidates(*this, root, tag);
   // Summaries are reusable for textish tags only: entering one clears the textish flags.
   KeptMemo memo;
   KeptMemo* reuse = nullptr;
-  if (reuseKeptCandidateMeasures && isTextishTag(tag))
+  if (options.reuseKeptCandidateMeasures && isTextishTag(tag))
     reuse = &memo;
   // Last to first: nested candidates are decided before the candidates that hold them.
   for (size_t i = candidates.size(); i-- > 0;) {

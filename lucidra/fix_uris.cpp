@@ -147,7 +147,7 @@ std::string toAbsoluteURI(std::string_view ref, const platform::url::URL* base) 
 }
 
 void Parser::fixRelativeURIs(Node* root) {
-  const platform::url::URL* base = documentURL ? &*documentURL : nullptr;
+  const platform::url::URL* base = run.documentURL ? &*run.documentURL : nullptr;
 
   for (Node* link : getAllNodesWithTag(root, {Tag::A})) {
     std::string href(link->attr("href"));

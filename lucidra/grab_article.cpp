@@ -11,8 +11,8 @@
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 #include "platform/html/tree_image.h"
 
 namespace lucidra {
@@ -118,18 +118,18 @@ void markPage(Node* content, bool created, html::Arena& arena) {
 // the document and four copies. A freed attempt keeps its length but no content.
 void releaseLosingAttempts(Parser& p) {
   size_t best = 0;
-  for (size_t i = 1; i < p.attempts.size(); ++i)
-    if (p.attempts[i].textLength > p.attempts[best].textLength) best = i;
-  for (size_t i = 0; i < p.attempts.size(); ++i) {
-    if (i == best || p.attempts[i].articleContent == nullptr) continue;
-    p.attempts[i].articleContent = nullptr;
-    p.passArenas[i].reset();  // pass i + 1 made attempt i in arena i
+  for (size_t i = 1; i < p.run.attempts.size(); ++i)
+    if (p.run.attempts[i].textLength > p.run.attempts[best].textLength) best = i;
+  for (size_t i = 0; i < p.run.attempts.size(); ++i) {
+    if (i == best || p.run.attempts[i].articleContent == nullptr) continue;
+    p.run.attempts[i].articleContent = nullptr;
+    p.run.passArenas[i].reset();  // pass i + 1 made attempt i in arena i
   }
 }
 
 // The deadline read from the clock: between the steps of a pass the call counter of
 // deadlinePassed() would read it too rarely.
-bool pastDeadline(Parser& p) { return p.deadlinePassed() || p.Deadline.passed(); }
+bool pastDeadline(Parser& p) { return p.deadlinePassed() || p.options.Deadline.passed(); }
 
 // A copy of the document makes every element an HTML one; a pass on the document itself
 // sees it the same way.
@@ -149,56 +149,56 @@ Node* Parser::grabArticle() {
     // The pass restructures its own nodes; the page's strings are shared, not copied.
     std::shared_ptr<html::Arena> arena;
     Node* copy;
-    if (firstPassOnDocument && pass == 1) {
+    if (run.firstPassOnDocument && pass == 1) {
       // Every node of the document takes at least a node's size of its arena.
-      image = html::TreeImage::of(doc, docArena->bytesAllocated() / sizeof(Node));
-      forgetNamespaces(doc);  // as a copy would
-      arena = docArena;
-      copy = doc;
+      image = html::TreeImage::of(run.doc, run.docArena->bytesAllocated() / sizeof(Node));
+      forgetNamespaces(run.doc);  // as a copy would
+      arena = run.docArena;
+      copy = run.doc;
     } else {
       arena = std::make_shared<html::Arena>();
-      copy = firstPassOnDocument ? image.build(docArena, *arena) : html::deepCopySharingStrings(doc, docArena, *arena);
+      copy = run.firstPassOnDocument ? image.build(run.docArena, *arena) : html::deepCopySharingStrings(run.doc, run.docArena, *arena);
     }
-    passArenas.push_back(arena);
+    run.passArenas.push_back(arena);
     Node* body = getElementByTagName(copy, Tag::Body);
     if (!body) {
-      Logger.error("no body found in document");
+      options.Logger.error("no body found in document");
       return nullptr;
     }
-    const platform::log::Logger passLog = Logger.with({{"pass", pass}});
+    const platform::log::Logger passLog = options.Logger.with({{"pass", pass}});
 
-    topCandidateResult chosen = selectTopCandidate(copy, body, passLog);
+    TopCandidateResult chosen = selectTopCandidate(copy, body, passLog);
     if (!chosen.topCandidate || pastDeadline(*this)) return nullptr;
     Node* content = assembleContent(*this, chosen.topCandidate, *arena, passLog);
     {
-      LoggerSwap swap(Logger, passLog);
+      LoggerSwap swap(options.Logger, passLog);
       prepArticle(content);
     }
     if (pastDeadline(*this)) return nullptr;
     markPage(content, chosen.created, *arena);
 
     int64_t textLength = countCharsAndCommas(content).chars;
-    if (textLength >= MinTextLength) return content;
+    if (textLength >= options.MinTextLength) return content;
 
     passLog.info("parsed article length is too short", {{"textLength", textLength}});
-    attempts.push_back({content, textLength});
+    run.attempts.push_back({content, textLength});
     releaseLosingAttempts(*this);
-    if (flagStripUnlikelys) {
+    if (run.flagStripUnlikelys) {
       passLog.info("attempting another pass with stripUnlikelys disabled");
-      flagStripUnlikelys = false;
-    } else if (flagWeightClasses) {
+      run.flagStripUnlikelys = false;
+    } else if (run.flagWeightClasses) {
       passLog.info("attempting another pass with weight classes disabled");
-      flagWeightClasses = false;
-    } else if (flagCleanConditionally) {
+      run.flagWeightClasses = false;
+    } else if (run.flagCleanConditionally) {
       passLog.info("attempting another pass with cleanConditionally disabled");
-      flagCleanConditionally = false;
+      run.flagCleanConditionally = false;
     } else {
-      std::stable_sort(attempts.begin(), attempts.end(),
-                       [](const parseAttempt& a, const parseAttempt& b) { return a.textLength > b.textLength; });
+      std::stable_sort(run.attempts.begin(), run.attempts.end(),
+                       [](const ParseAttempt& a, const ParseAttempt& b) { return a.textLength > b.textLength; });
       passLog.info("using results of the attempt that yielded the longest text",
-                   {{"textLength", attempts.front().textLength}});
-      if (attempts.front().textLength == 0) return nullptr;
-      return attempts.front().articleContent;
+                   {{"textLength", run.attempts.front().textLength}});
+      if (run.attempts.front().textLength == 0) return nullptr;
+      return run.attempts.front().articleContent;
     }
   }
 }

@@ -16,7 +16,8 @@ namespace {
 
 using platform::html::Node;
 namespace enc = platform::encoding;
-using platform::text::Invalid;
+namespace text = platform::text;
+using text::Invalid;
 
 constexpr std::string_view kShownKeys[] = {"id",   "for",  "rel",    "name",   "role",
                                            "type", "class", "action", "method", "itemprop"};
@@ -29,21 +30,19 @@ std::string maskURL(std::string_view v) {
   return std::string(v);
 }
 
-bool hasNonSpace(std::string_view s) { return !platform::text::trimUnicodeSpace(s).empty(); }
-
 // The first `n` code points of s.
 std::string_view prefixRunes(std::string_view s, size_t n) {
   size_t i = 0;
   for (size_t k = 0; k < n && i < s.size(); ++k) {
-    platform::text::readRune(s, i, Invalid::kMaximalSubpart);
+    text::readRune(s, i, Invalid::kMaximalSubpart);
   }
   return s.substr(0, i);
 }
 
-std::string textPreview(std::string_view text) {
-  std::string_view t = platform::text::trimUnicodeSpace(text);
-  if (platform::text::runeCount(t, Invalid::kMaximalSubpart) < 16) return std::string(t);
-  return std::string(prefixRunes(t, 12)) + "...";
+// A text already trimmed, shortened to twelve code points when it has sixteen or more.
+std::string textPreview(std::string_view trimmed) {
+  if (text::runeCount(trimmed, Invalid::kMaximalSubpart) < 16) return std::string(trimmed);
+  return std::string(prefixRunes(trimmed, 12)) + "...";
 }
 
 // 1 plus the number of preceding siblings that match.
@@ -64,7 +63,7 @@ std::string logForm(const Node* n) {
   out += n->data();
   bool hidden = false;
   for (const auto& a : n->attrs()) {
-    std::string key = platform::text::lowerAscii(a.key);
+    std::string key = text::lowerAscii(a.key);
     bool shown = std::find(std::begin(kShownKeys), std::end(kShownKeys), key) != std::end(kShownKeys);
     if (shown || key == "src" || key == "href") {
       std::string value = shown ? std::string(a.value) : maskURL(a.value);
@@ -76,8 +75,9 @@ std::string logForm(const Node* n) {
   if (hidden) out += " ...";
   if (!n->firstChild) out += "/";
   out += ">";
-  if (const Node* first = n->firstChild; first && first->isText() && hasNonSpace(first->data()))
-    out += textPreview(first->data());
+  if (const Node* first = n->firstChild; first && first->isText()) {
+    if (std::string_view t = text::trimUnicodeSpace(first->data()); !t.empty()) out += textPreview(t);
+  }
   return out;
 }
 

@@ -8,9 +8,12 @@
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/text_similarity.h"
-#include "lucidra/utils.h"
+#include "platform/text/space.h"
 
 namespace lucidra {
+
+using platform::text::trimUnicodeSpace;
+
 namespace {
 
 // Only `script[type="application/ld+json"]` is ever needed, so the selector is written
@@ -32,26 +35,26 @@ std::string joinedTrimmed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::optional<jsonLDRecord> Parser::getJSONLD() {
+std::optional<JsonLDRecord> Parser::getJSONLD() const {
   using jsonld::ScriptOutcome;
-  for (Node* n = doc; n != nullptr; n = platform::html::nextInTree(n, doc)) {
+  for (Node* n = run.doc; n != nullptr; n = platform::html::nextInTree(n, run.doc)) {
     if (!isJSONLDScript(n)) continue;
 
     std::string text = platform::html::textContent(n);
     patterns::StripCDATAWrapper(text);
     ScriptOutcome script = jsonld::readScript(text);
     if (script.kind == ScriptOutcome::Kind::DecodeError) {
-      Logger.warn("error decoding JSON-LD", {{"err", script.error}});
+      options.Logger.warn("error decoding JSON-LD", {{"err", script.error}});
       continue;
     }
     if (script.kind == ScriptOutcome::Kind::Unsupported) {
-      Logger.warn("unsupported JSON-LD structure");
+      options.Logger.warn("unsupported JSON-LD structure");
       continue;
     }
     if (script.kind != ScriptOutcome::Kind::Article) continue;
 
     const jsonld::ArticleFields& f = script.fields;
-    jsonLDRecord rec;
+    JsonLDRecord rec;
     if (f.name && f.headline && *f.name != *f.headline) {
       // Both given and different: prefer the one that the page title confirms.
       std::string title = getArticleTitle();

@@ -11,13 +11,20 @@
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 #include "platform/html/entities.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
+
+using platform::text::Invalid;
+using platform::text::isUnicodeSpace;
+using platform::text::readRune;
+using platform::text::trimUnicodeSpace;
+
 namespace {
 
-using metaValues = std::map<std::string, std::string, std::less<>>;
+using MetaValues = std::map<std::string, std::string, std::less<>>;
 
 // Lower case (ASCII: no key of interest has another letter) without any whitespace;
 // optionally with every "." turned into ":".
@@ -41,7 +48,7 @@ std::string metaKey(std::string_view raw, bool dotsToColons) {
 
 // Every non-overlapping match of the meta-property pattern names a key ('blog:title'
 // yields "og:title", 'og:title twitter:title' yields both). True when a key was stored.
-bool storePropertyKeys(std::string_view property, std::string_view content, metaValues& values) {
+bool storePropertyKeys(std::string_view property, std::string_view content, MetaValues& values) {
   bool stored = false;
   size_t pos = 0;
   while (const std::optional<patterns::TextSpan> key = patterns::NextMetaPropertyKey(property, pos)) {
@@ -52,8 +59,8 @@ bool storePropertyKeys(std::string_view property, std::string_view content, meta
   return stored;
 }
 
-metaValues readMetaValues(const std::vector<Node*>& metas) {
-  metaValues values;
+MetaValues readMetaValues(const std::vector<Node*>& metas) {
+  MetaValues values;
   for (Node* meta : metas) {
     std::string_view content = meta->attr("content");
     if (content.empty()) continue;
@@ -68,8 +75,8 @@ metaValues readMetaValues(const std::vector<Node*>& metas) {
 }
 
 // The first non-empty value among the sources; "jsonld:" names a key of the JSON-LD record.
-std::string firstOf(std::initializer_list<std::string_view> sources, const metaValues& values,
-                    const std::optional<jsonLDRecord>& jsonLD) {
+std::string firstOf(std::initializer_list<std::string_view> sources, const MetaValues& values,
+                    const std::optional<JsonLDRecord>& jsonLD) {
   constexpr std::string_view kJSONLD = "jsonld:";
   for (std::string_view src : sources) {
     if (src.starts_with(kJSONLD)) {
@@ -127,11 +134,11 @@ std::string faviconOf(const std::vector<Node*>& links, const platform::url::URL*
 
 }  // namespace
 
-metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jsonLD) {
+MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) const {
   // The meta and link elements from one walk; nothing below changes the document.
-  const auto found = sel::elementsByTags(doc, {Tag::Meta, Tag::Link});
-  metaValues values = readMetaValues(found[0]);
-  metadataRecord md;
+  const auto found = sel::elementsByTags(run.doc, {Tag::Meta, Tag::Link});
+  MetaValues values = readMetaValues(found[0]);
+  MetadataRecord md;
 
   md["title"] = firstOf({"jsonld:title", "dc:title", "dcterm:title", "og:title", "weibo:article:title",
                          "weibo:webpage:title", "title", "twitter:title", "parsely-title"},
@@ -152,7 +159,7 @@ metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jso
                           values, jsonLD);
   md["siteName"] = firstOf({"jsonld:siteName", "og:site_name"}, values, jsonLD);
   md["image"] = firstOf({"og:image", "image", "twitter:image"}, values, jsonLD);
-  md["favicon"] = faviconOf(found[1], documentURL ? &*documentURL : nullptr);
+  md["favicon"] = faviconOf(found[1], run.documentURL ? &*run.documentURL : nullptr);
   // Keys such as "dcterms.created", "weibo:article:create_at" or a JSON-LD "dateModified"
   // are not listed: the key formation above can never produce them.
   md["publishedTime"] = firstOf({"jsonld:datePublished", "article:published_time", "parsely-pub-date"}, values,
@@ -166,8 +173,8 @@ metadataRecord Parser::getArticleMetadata(const std::optional<jsonLDRecord>& jso
   return md;
 }
 
-std::string Parser::getArticleFavicon() {
-  return faviconOf(getAllNodesWithTag(doc, {Tag::Link}), documentURL ? &*documentURL : nullptr);
+std::string Parser::getArticleFavicon() const {
+  return faviconOf(getAllNodesWithTag(run.doc, {Tag::Link}), run.documentURL ? &*run.documentURL : nullptr);
 }
 
 bool Parser::isValidByline(Node* n, std::string_view matchString) {

@@ -12,15 +12,15 @@ Parser NewParser() {
   Parser p;
   // Formats records as text into a sink that discards them; debug records are dropped
   // before they are formatted.
-  p.Logger = platform::log::Logger::discard();
+  p.options.Logger = platform::log::Logger::discard();
   return p;
 }
 
-bool Parser::deadlinePassed() {
+bool Parser::deadlinePassed() const {
   if (deadlineHit_) return true;
-  if (!Deadline.isSet()) return false;
+  if (!options.Deadline.isSet()) return false;
   if (deadlineTicks_++ % kDeadlineCheckInterval != 0) return false;
-  deadlineHit_ = Deadline.passed();
+  deadlineHit_ = options.Deadline.passed();
   return deadlineHit_;
 }
 

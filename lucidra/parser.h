@@ -30,18 +30,18 @@ using platform::html::Tag;
 
 // One extraction pass that fell short. Once a longer (or an earlier equally long) attempt
 // exists its content is freed and articleContent is null.
-struct parseAttempt {
+struct ParseAttempt {
   Node* articleContent = nullptr;
   int64_t textLength = 0;
 };
 
 // JSON-LD record and metadata record: text to text.
-using jsonLDRecord = std::map<std::string, std::string>;
-using metadataRecord = std::map<std::string, std::string>;
+using JsonLDRecord = std::map<std::string, std::string>;
+using MetadataRecord = std::map<std::string, std::string>;
 
-class Parser {
- public:
-  // ---- options (set before a run, only read by the engine) ----
+// The engine's options: set before a run, only read by the passes (the logger aside, which
+// a pass may stand in for while cleaning runs).
+struct ParserOptions {
   int64_t MaxElements = 0;
   int64_t TopCandidateCount = 5;
   int64_t MinTextLength = 500;
@@ -54,6 +54,44 @@ class Parser {
   // The run deadline; extraction stops with "context deadline exceeded" once it passes.
   // None by default.
   platform::Deadline Deadline;
+  // Conditional cleaning adds the measures of kept inner candidates instead of walking them
+  // again (the same outcome); off only where a test compares the two.
+  bool reuseKeptCandidateMeasures = true;
+};
+
+// The state of the extraction in progress: the document, what the passes found, and the
+// flags the retries turn off one by one.
+struct RunState {
+  Node* doc = nullptr;
+  std::shared_ptr<platform::html::Arena> docArena;
+  std::optional<platform::url::URL> documentURL;
+  std::string articleTitle;
+  std::string articleByline;
+  std::string articleLang;
+  std::vector<ParseAttempt> attempts;
+  bool flagStripUnlikelys = true;
+  bool flagWeightClasses = true;
+  bool flagCleanConditionally = true;
+  // Arenas of the pass copies, one per pass in order, alive until the extraction ends;
+  // null for a pass whose attempt lost to a longer one.
+  std::vector<std::shared_ptr<platform::html::Arena>> passArenas;
+  // Set by ParseAndMutate, which reads the document no more after the passes: the first
+  // pass then works on the document itself (passArenas[0] is its arena) and the later ones
+  // on copies built from an image of it, so that a page holds one tree, not two. A caller
+  // of grabArticle leaves it false and finds its document as it was.
+  bool firstPassOnDocument = false;
+};
+
+// The passes. Each says in its signature what it may touch: a static one works on the
+// nodes it is given alone, a const one reads the options and the run state, and the others
+// change the run state too.
+class Parser {
+ public:
+  Parser() = default;
+  explicit Parser(ParserOptions o) : options(std::move(o)) {}
+
+  ParserOptions options;
+  RunState run;
 
   // ---- entry points ----
   // Decodes the bytes (charset detection), parses them, runs ParseAndMutate.
@@ -64,98 +102,75 @@ class Parser {
   // Runs the passes on a parsed document, changing it in place.
   platform::Result<Article> ParseAndMutate(platform::html::Document doc, const platform::url::URL* pageURL);
 
-  // ---- state of the run in progress ----
-  Node* doc = nullptr;
-  std::shared_ptr<platform::html::Arena> docArena;
-  std::optional<platform::url::URL> documentURL;
-  std::string articleTitle;
-  std::string articleByline;
-  std::string articleLang;
-  std::vector<parseAttempt> attempts;
-  bool flagStripUnlikelys = true;
-  bool flagWeightClasses = true;
-  bool flagCleanConditionally = true;
-  // Conditional cleaning adds the measures of kept inner candidates instead of walking them
-  // again (the same outcome); off only where a test compares the two.
-  bool reuseKeptCandidateMeasures = true;
-  // Arenas of the pass copies, one per pass in order, alive until the extraction ends;
-  // null for a pass whose attempt lost to a longer one.
-  std::vector<std::shared_ptr<platform::html::Arena>> passArenas;
-  // Set by ParseAndMutate, which reads the document no more after the passes: the first
-  // pass then works on the document itself (passArenas[0] is its arena) and the later ones
-  // on copies built from an image of it, so that a page holds one tree, not two. A caller
-  // of grabArticle leaves it false and finds its document as it was.
-  bool firstPassOnDocument = false;
-
   // True once the deadline has passed (checked cheaply; every pass stops early then).
-  bool deadlinePassed();
+  bool deadlinePassed() const;
 
   // ---- document preparation ----
-  void unwrapNoscriptImages(Node* root);
-  void removeScripts(Node* root);
+  static void unwrapNoscriptImages(Node* root);
+  static void removeScripts(Node* root);
   void prepDocument();
-  void removeComments(Node* n);
-  void replaceBrs(Node* body);
+  static void removeComments(Node* n);
+  static void replaceBrs(Node* body);
 
   // ---- metadata and title ----
-  std::optional<jsonLDRecord> getJSONLD();
-  metadataRecord getArticleMetadata(const std::optional<jsonLDRecord>& jsonLD);
-  std::string getArticleTitle();
-  std::string getArticleFavicon();
+  std::optional<JsonLDRecord> getJSONLD() const;
+  MetadataRecord getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) const;
+  std::string getArticleTitle() const;
+  std::string getArticleFavicon() const;
   bool isValidByline(Node* n, std::string_view matchString);
   // The same from the element's "rel" and "itemprop" values and its class and id apart (for
   // a caller that has read them): no byline word holds white space, so none spans the space
   // that joins class and id in the match string, nor is changed by its collapsing.
   static bool isValidByline(std::string_view rel, std::string_view itemprop, std::string_view cls,
                             std::string_view id);
-  bool headerDuplicatesTitle(Node* n);
+  bool headerDuplicatesTitle(Node* n) const;
 
   // ---- node scoring ----
   void initializeNode(Node* n);
   // The score initializeNode gives the element (its class weight and its tag's base score).
   int initialScore(Node* n);
   int getClassWeight(Node* n);
-  void setContentScore(Node* n, double score);
-  double getContentScore(Node* n);
+  static void setContentScore(Node* n, double score);
+  static double getContentScore(Node* n);
   // The score getContentScore reads back after setContentScore(n, score): scores are stored
   // rounded to four decimals.
   static double storedScore(double score);
-  bool hasContentScore(Node* n);
-  double getLinkDensity(Node* n);
-  bool isProbablyVisible(Node* n);
+  static bool hasContentScore(Node* n);
+  static double getLinkDensity(Node* n);
+  static bool isProbablyVisible(Node* n);
   // The same from the element's "style", whether it has "hidden", its "aria-hidden" and its
   // "class" (for a caller that has read them already).
-  bool isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden, std::string_view cls);
-  std::string getInnerText(Node* n, bool normalize);
-  bool isWhitespace(Node* n);
-  bool isPhrasingContent(Node* n, bool deep);
-  bool hasChildBlockElement(Node* n);
-  bool hasSingleTagInsideElement(Node* n, Tag tag);
-  bool isElementWithoutContent(Node* n);
-  Node* getNextNode(Node* n, bool skip);
-  Node* removeAndGetNext(Node* n);
+  static bool isProbablyVisible(std::string_view style, bool hidden, std::string_view ariaHidden, std::string_view cls);
+  static std::string getInnerText(Node* n, bool normalize);
+  static bool isWhitespace(Node* n);
+  static bool isPhrasingContent(Node* n, bool deep);
+  static bool hasChildBlockElement(Node* n);
+  static bool hasSingleTagInsideElement(Node* n, Tag tag);
+  static bool isElementWithoutContent(Node* n);
+  static Node* getNextNode(Node* n, bool skip);
+  static Node* removeAndGetNext(Node* n);
 
   // ---- candidate selection ----
-  struct topCandidateResult {
+  struct TopCandidateResult {
     Node* topCandidate = nullptr;
     bool created = false;  // the top candidate is a new div wrapping the body's children
   };
-  topCandidateResult selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog);
+  TopCandidateResult selectTopCandidate(Node* root, Node* body, const platform::log::Logger& passLog);
 
   // ---- content assembly and retries ----
   Node* grabArticle();
 
   // ---- article cleaning ----
   void prepArticle(Node* content);
-  void markDataTables(Node* root);
-  std::pair<int64_t, int64_t> getRowAndColumnCount(Node* table);
-  void setLucidraDataTable(Node* n, bool isTable);
-  bool isLucidraDataTable(Node* n);
-  void fixLazyImages(Node* root);
+  static void markDataTables(Node* root);
+  static std::pair<int64_t, int64_t> getRowAndColumnCount(Node* table);
+  static void setLucidraDataTable(Node* n, bool isTable);
+  static bool isLucidraDataTable(Node* n);
+  static void fixLazyImages(Node* root);
   void clean(Node* root, Tag tag);
-  bool isVideoEmbed(Node* n);
+  bool isVideoEmbed(Node* n) const;
   void cleanHeaders(Node* root);
-  void cleanStyles(Node* n);
+  static void cleanStyles(Node* n);
 
   // ---- conditional cleaning ----
   void cleanConditionally(Node* root, Tag tag);
@@ -165,7 +180,7 @@ class Parser {
   void fixRelativeURIs(Node* root);
   void simplifyNestedElements(Node* root);
   void cleanClasses(Node* n);
-  void clearLucidraAttr(Node* n);
+  static void clearLucidraAttr(Node* n);
 
  private:
   // Parses the decoded text (or passes its decoding error on) and runs ParseAndMutate.
@@ -174,8 +189,9 @@ class Parser {
   // Class weights of the raw "class" and "id" values seen in this extraction.
   TextMemo classWeights_, idWeights_;
 
-  uint32_t deadlineTicks_ = 0;  // calls since the clock was last read
-  bool deadlineHit_ = false;
+  // The deadline test's own bookkeeping (a query that reads the clock only now and then).
+  mutable uint32_t deadlineTicks_ = 0;  // calls since the clock was last read
+  mutable bool deadlineHit_ = false;
 };
 
 // A Parser with the default options (a logger that discards every record).

@@ -103,13 +103,13 @@ platform::Result<std::string> decodePage(std::string_view input, std::string* ow
 // Every arena of the run stays alive as long as the Article: the content may hold nodes
 // of the document and of any pass copy.
 std::shared_ptr<platform::html::Arena> keepArenas(const Parser& p, const Node* node) {
-  auto all = std::make_shared<std::vector<std::shared_ptr<platform::html::Arena>>>(p.passArenas);
-  all->push_back(p.docArena);
-  platform::html::Arena* owner = node ? node->arena() : p.docArena.get();
+  auto all = std::make_shared<std::vector<std::shared_ptr<platform::html::Arena>>>(p.run.passArenas);
+  all->push_back(p.run.docArena);
+  platform::html::Arena* owner = node ? node->arena() : p.run.docArena.get();
   return std::shared_ptr<platform::html::Arena>(all, owner);
 }
 
-std::string metadataText(const metadataRecord& m, const char* key) {
+std::string metadataText(const MetadataRecord& m, const char* key) {
   auto it = m.find(key);
   return it == m.end() ? std::string() : it->second;
 }
@@ -128,62 +128,62 @@ platform::Result<Article> Parser::Parse(std::string&& input, const platform::url
 
 platform::Result<Article> Parser::parseText(platform::Result<std::string> text, const platform::url::URL* pageURL) {
   if (!text.ok()) return text.error();
-  if (Deadline.passed()) return platform::deadlineExceeded();
+  if (options.Deadline.passed()) return platform::deadlineExceeded();
   // The document keeps the text: its strings point into it rather than copying it.
   platform::html::Document document = platform::html::parseDocumentKeepingText(std::move(*text));
   return ParseAndMutate(std::move(document), pageURL);
 }
 
 platform::Result<Article> Parser::ParseAndMutate(platform::html::Document document, const platform::url::URL* pageURL) {
-  doc = document.root;
-  docArena = std::move(document.arena);
-  documentURL = pageURL ? std::optional<platform::url::URL>(*pageURL) : std::nullopt;
-  articleTitle.clear();
-  articleByline.clear();
-  attempts.clear();
-  passArenas.clear();
-  flagStripUnlikelys = flagWeightClasses = flagCleanConditionally = true;
+  run.doc = document.root;
+  run.docArena = std::move(document.arena);
+  run.documentURL = pageURL ? std::optional<platform::url::URL>(*pageURL) : std::nullopt;
+  run.articleTitle.clear();
+  run.articleByline.clear();
+  run.attempts.clear();
+  run.passArenas.clear();
+  run.flagStripUnlikelys = run.flagWeightClasses = run.flagCleanConditionally = true;
   deadlineTicks_ = 0;
   deadlineHit_ = false;
 
-  if (MaxElements > 0) {
-    auto count = static_cast<int64_t>(platform::html::countElements(doc));
-    if (count > MaxElements) {
+  if (options.MaxElements > 0) {
+    auto count = static_cast<int64_t>(platform::html::countElements(run.doc));
+    if (count > options.MaxElements) {
       return platform::Error("documents too large: " + std::to_string(count) + " elements",
                              platform::ErrorKind::SizeLimit);
     }
   }
 
-  unwrapNoscriptImages(doc);
+  unwrapNoscriptImages(run.doc);
   // JSON-LD lives in script elements: it is read before they are removed.
-  std::optional<jsonLDRecord> jsonLD;
-  if (!SkipJSONLD) jsonLD = getJSONLD();
-  removeScripts(doc);
+  std::optional<JsonLDRecord> jsonLD;
+  if (!options.SkipJSONLD) jsonLD = getJSONLD();
+  removeScripts(run.doc);
   prepDocument();
-  if (Deadline.passed()) return platform::deadlineExceeded();
+  if (options.Deadline.passed()) return platform::deadlineExceeded();
 
-  metadataRecord metadata = getArticleMetadata(jsonLD);
-  articleTitle = metadataText(metadata, "title");
-  articleByline = metadataText(metadata, "byline");
+  MetadataRecord metadata = getArticleMetadata(jsonLD);
+  run.articleTitle = metadataText(metadata, "title");
+  run.articleByline = metadataText(metadata, "byline");
 
-  firstPassOnDocument = true;
+  run.firstPassOnDocument = true;
   Node* content = grabArticle();
-  firstPassOnDocument = false;
+  run.firstPassOnDocument = false;
   // The passes give up early once the deadline has passed; what they leave is not a result.
-  if (deadlineHit_ || Deadline.passed()) return platform::deadlineExceeded();
+  if (deadlineHit_ || options.Deadline.passed()) return platform::deadlineExceeded();
 
   Article article;
   if (content) {
     postProcessContent(content);
     article.Node = content->firstElementChild();
   }
-  article.Title = articleTitle;
-  article.Byline = articleByline;
+  article.Title = run.articleTitle;
+  article.Byline = run.articleByline;
   article.Excerpt = metadataText(metadata, "excerpt");
   article.SiteName = metadataText(metadata, "siteName");
   article.Image = metadataText(metadata, "image");
   article.Favicon = metadataText(metadata, "favicon");
-  article.Language = articleLang;
+  article.Language = run.articleLang;
   article.PublishedTime = metadataText(metadata, "publishedTime");
   article.ModifiedTime = metadataText(metadata, "modifiedTime");
   article.arena = keepArenas(*this, article.Node);
@@ -198,14 +198,14 @@ platform::Result<Article> FromReader(std::string_view input, const platform::url
 platform::Result<Article> FromReader(std::string_view input, const platform::url::URL* pageURL,
                                      const platform::Deadline& deadline) {
   Parser p = NewParser();
-  p.Deadline = deadline;
+  p.options.Deadline = deadline;
   return p.Parse(input, pageURL);
 }
 
 platform::Result<Article> FromReader(std::string&& input, const platform::url::URL* pageURL,
                                      const platform::Deadline& deadline) {
   Parser p = NewParser();
-  p.Deadline = deadline;
+  p.options.Deadline = deadline;
   return p.Parse(std::move(input), pageURL);
 }
 

@@ -6,9 +6,15 @@
 #include <vector>
 
 #include "lucidra/parser.h"
-#include "lucidra/utils.h"
+#include "platform/text/space.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
+
+using platform::text::Invalid;
+using platform::text::isUnicodeSpace;
+using platform::text::readRune;
+
 namespace {
 
 using platform::html::nextInTree;
@@ -41,7 +47,7 @@ void forEachClassName(std::string_view value, Visit&& visit) {
 void Parser::postProcessContent(Node* root) {
   fixRelativeURIs(root);
   simplifyNestedElements(root);
-  if (!KeepAllClasses) cleanClasses(root);
+  if (!options.KeepAllClasses) cleanClasses(root);
   clearLucidraAttr(root);
 }
 
@@ -52,7 +58,7 @@ void Parser::cleanClasses(Node* n) {
     if (cls == nullptr) continue;
     std::string kept;
     forEachClassName(cls->value, [&](std::string_view name) {
-      if (std::find(PreservedClasses.begin(), PreservedClasses.end(), name) == PreservedClasses.end()) return;
+      if (std::find(options.PreservedClasses.begin(), options.PreservedClasses.end(), name) == options.PreservedClasses.end()) return;
       if (!kept.empty()) kept.push_back(' ');
       kept.append(name);
     });

@@ -8,7 +8,6 @@
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 #include "platform/html/parser.h"
 
 namespace lucidra {
@@ -83,7 +82,7 @@ void unwrapOneNoscript(Node* noscript) {
 // A br followed by at least one more br (whitespace between them allowed) becomes a
 // paragraph holding the phrasing content that follows. Returns the node the walk continues
 // after: the new paragraph, or the br itself when it stands alone.
-Node* brRunToParagraph(Parser& parser, Node* br) {
+Node* brRunToParagraph(Node* br) {
   bool runFound = false;
   for (Node* next = nextNode(br->nextSibling); next && next->is(Tag::Br);) {
     runFound = true;
@@ -100,12 +99,12 @@ Node* brRunToParagraph(Parser& parser, Node* br) {
       Node* following = nextNode(n->nextSibling);
       if (following && following->is(Tag::Br)) break;  // the next run begins here
     }
-    if (!parser.isPhrasingContent(n, false)) break;
+    if (!Parser::isPhrasingContent(n, false)) break;
     Node* after = n->nextSibling;
     platform::html::appendChild(p, n);
     n = after;
   }
-  while (p->lastChild() && parser.isWhitespace(p->lastChild())) detach(p->lastChild());
+  while (p->lastChild() && Parser::isWhitespace(p->lastChild())) detach(p->lastChild());
   if (p->parent->is(Tag::P)) p->parent->rename(Tag::Div);
   return p;
 }
@@ -129,14 +128,14 @@ void Parser::prepDocument() {
   // document; a font inside a removed style is renamed in that detached subtree, which
   // changes nothing the document shows.
   std::vector<Node*> comments, styles, fonts;
-  for (Node* n = nextInTree(doc, doc); n; n = nextInTree(n, doc)) {
+  for (Node* n = nextInTree(run.doc, run.doc); n; n = nextInTree(n, run.doc)) {
     if (n->isComment()) comments.push_back(n);
     else if (n->is(Tag::Style)) styles.push_back(n);
     else if (n->is(Tag::Font)) fonts.push_back(n);
   }
   for (Node* comment : comments) detach(comment);
   removeNodes(styles);
-  if (Node* body = getElementByTagName(doc, Tag::Body)) replaceBrs(body);
+  if (Node* body = getElementByTagName(run.doc, Tag::Body)) replaceBrs(body);
   replaceNodeTags(fonts, Tag::Span);
 }
 
@@ -153,7 +152,7 @@ void Parser::replaceBrs(Node* body) {
   // on after whatever a br turned into.
   for (Node* c = body->firstChild; c;) {
     if (c->is(Tag::Br)) {
-      c = nextSkippingChildren(brRunToParagraph(*this, c), body);
+      c = nextSkippingChildren(brRunToParagraph(c), body);
     } else if (c->is(Tag::Pre)) {
       c = nextSkippingChildren(c, body);
     } else {

@@ -16,8 +16,8 @@
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
 #include "lucidra/selection_helpers.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 #include "platform/html/serializer.h"
 #include "platform/text/ascii.h"
 #include "platform/url/url.h"
@@ -139,8 +139,8 @@ void removeShareElements(Parser& p, Node* root) {
       const auto names = [](std::string_view s) {
         return mayNameSharing(s) && patterns::NamesSharing(s);
       };
-      if ((names(cls) || names(id)) && sel::textCodePointsUpTo(n, p.MinTextLength) < p.MinTextLength) {
-        if (p.Logger.enabled(Level::Debug)) p.Logger.debug("removing share element", {{"node", lazyNode(n)}});
+      if ((names(cls) || names(id)) && sel::textCodePointsUpTo(n, p.options.MinTextLength) < p.options.MinTextLength) {
+        if (p.options.Logger.enabled(Level::Debug)) p.options.Logger.debug("removing share element", {{"node", lazyNode(n)}});
         Node* next = html::nextSkippingChildren(n, root);
         html::detach(n);
         n = next;
@@ -199,7 +199,7 @@ void Parser::prepArticle(Node* content) {
       [&] { unwrapSingleCellTables(*this, content); },
   };
   for (const auto& step : steps) {
-    if (Deadline.passed()) return;
+    if (options.Deadline.passed()) return;
     step();
   }
 }
@@ -353,10 +353,10 @@ void Parser::clean(Node* root, Tag tag) {
   removeNodes(getAllNodesWithTag(root, {tag}), [this](Node* n) { return !isVideoEmbed(n); });
 }
 
-bool Parser::isVideoEmbed(Node* n) {
+bool Parser::isVideoEmbed(Node* n) const {
   if (!n->is(Tag::Object) && !n->is(Tag::Embed) && !n->is(Tag::Iframe)) return false;
   const auto mentionsVideo = [this](std::string_view s) {
-    return AllowedVideos ? re2::RE2::PartialMatch(s, *AllowedVideos) : patterns::MentionsVideoHost(s);
+    return options.AllowedVideos ? re2::RE2::PartialMatch(s, *options.AllowedVideos) : patterns::MentionsVideoHost(s);
   };
   for (const auto& a : n->attrs())
     if (mentionsVideo(a.value)) return true;
@@ -374,8 +374,8 @@ void Parser::cleanHeaders(Node* root) {
   removeNodes(headings, [this](Node* h) {
     int weight = getClassWeight(h);
     if (weight >= 0) return false;
-    if (Logger.enabled(Level::Debug))
-      Logger.debug("removing heading with low class weight score", {{"node", lazyNode(h)}, {"weight", weight}});
+    if (options.Logger.enabled(Level::Debug))
+      options.Logger.debug("removing heading with low class weight score", {{"node", lazyNode(h)}, {"weight", weight}});
     return true;
   });
 }

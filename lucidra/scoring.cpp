@@ -9,9 +9,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "lucidra/class_names.h"
+#include "lucidra/fixed_point.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
-#include "lucidra/utils.h"
+#include "lucidra/tag_sets.h"
+#include "lucidra/text_measures.h"
 
 namespace lucidra {
 
@@ -54,7 +57,7 @@ int weightOf(std::string_view text) {
 // Scores
 
 int Parser::getClassWeight(Node* n) {
-  if (!flagWeightClasses) return 0;
+  if (!run.flagWeightClasses) return 0;
   // Remembered by the raw values: the class name and the id follow from them.
   int weight = 0;
   if (const std::string_view cls = n->attr("class"); !cls.empty()) {
@@ -118,10 +121,10 @@ double Parser::getLinkDensity(Node* n) {
   // open anchor. An anchor's share is added when the walk leaves its subtree.
   struct OpenAnchor {
     const Node* node;
-    charCounter counter;
+    CharCounter counter;
     double coefficient;
   };
-  charCounter total;
+  CharCounter total;
   double linkLength = 0;
   std::vector<OpenAnchor> anchors;
 
@@ -133,7 +136,7 @@ double Parser::getLinkDensity(Node* n) {
       total.add(seg);
       if (!anchors.empty()) anchors.back().counter.add(seg);
     } else if (c->is(Tag::A)) {
-      anchors.push_back({c, charCounter{}, getLinkDensityCoefficient(c)});
+      anchors.push_back({c, CharCounter{}, getLinkDensityCoefficient(c)});
     }
     if (c->firstChild) {
       c = c->firstChild;

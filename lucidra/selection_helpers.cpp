@@ -2,17 +2,21 @@
 
 #include <array>
 
-#include "lucidra/utils.h"
+#include "lucidra/class_names.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra::sel {
 
+using platform::text::Invalid;
+using platform::text::readRune;
+
 std::string className(const Node* n) { return getClassName(n); }
 
-std::string idOf(const Node* n) { return std::string(trimUnicodeSpace(n->attr("id"))); }
+std::string idOf(const Node* n) { return std::string(getId(n)); }
 
 std::string matchString(const Node* n) {
   std::string_view cls = n->attr("class");
-  std::string_view id = trimUnicodeSpace(n->attr("id"));
+  std::string_view id = getId(n);
   std::string s;
   s.reserve(cls.size() + 1 + id.size());
   appendCollapsed(cls, s);

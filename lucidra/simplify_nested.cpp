@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "lucidra/parser.h"
-#include "lucidra/utils.h"
+#include "platform/text/space.h"
 
 namespace lucidra {
+
+using platform::text::trimUnicodeSpace;
+
 namespace {
 
 using platform::html::Attribute;

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "lucidra/utils.h"
+#include "lucidra/text_measures.h"
 
 namespace lucidra {
 

@@ -5,9 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lucidra/utils.h"
+#include "platform/text/utf8.h"
 
 namespace lucidra {
+
+using platform::text::Invalid;
+using platform::text::readRune;
+
 namespace {
 
 bool isWordByte(char c) {

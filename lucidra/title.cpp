@@ -6,9 +6,9 @@
 
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
+#include "lucidra/text_measures.h"
 #include "lucidra/text_similarity.h"
 #include "lucidra/traverse.h"
-#include "lucidra/utils.h"
 
 namespace lucidra {
 namespace {
@@ -61,9 +61,9 @@ bool trimmedTextEquals(const Node* n, std::string_view title) {
 
 }  // namespace
 
-std::string Parser::getArticleTitle() {
+std::string Parser::getArticleTitle() const {
   std::string fullTitle;
-  if (Node* title = getElementByTagName(doc, Tag::Title)) fullTitle = getInnerText(title, true);
+  if (Node* title = getElementByTagName(run.doc, Tag::Title)) fullTitle = getInnerText(title, true);
 
   std::string candidate = fullTitle;
   bool hierarchical = false;
@@ -78,7 +78,7 @@ std::string Parser::getArticleTitle() {
     // "Site: Article Title", unless a heading shows the whole text is the title.
     bool headingMatches = false;
     std::string_view trimmedTitle = trimUnicodeSpace(fullTitle);
-    for (Node* h : getAllNodesWithTag(doc, {Tag::H1, Tag::H2})) {
+    for (Node* h : getAllNodesWithTag(run.doc, {Tag::H1, Tag::H2})) {
       if (deadlinePassed()) break;
       if (trimmedTextEquals(h, trimmedTitle)) {
         headingMatches = true;
@@ -97,7 +97,7 @@ std::string Parser::getArticleTitle() {
   } else {
     size_t length = codePointCount(fullTitle);
     if (length > 150 || length < 15) {
-      std::vector<Node*> h1s = getAllNodesWithTag(doc, {Tag::H1});
+      std::vector<Node*> h1s = getAllNodesWithTag(run.doc, {Tag::H1});
       if (h1s.size() == 1) candidate = getInnerText(h1s[0], true);
     }
   }
@@ -113,10 +113,10 @@ std::string Parser::getArticleTitle() {
   return candidate;
 }
 
-bool Parser::headerDuplicatesTitle(Node* n) {
+bool Parser::headerDuplicatesTitle(Node* n) const {
   if (!n->is(Tag::H1) && !n->is(Tag::H2)) return false;
   std::string heading = getInnerText(n, false);
-  return textSimilarity(articleTitle, heading) > 0.75;
+  return textSimilarity(run.articleTitle, heading) > 0.75;
 }
 
 }  // namespace lucidra

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "lucidra/selection_helpers.h"
-#include "lucidra/utils.h"
+#include "lucidra/text_measures.h"
 
 namespace lucidra {
 

@@ -6,6 +6,8 @@
 #include "net/headers.h"
 #include "net/origin_policy.h"
 #include "net/public_suffix.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 #include "platform/url/idna.h"
 
 namespace net {
@@ -13,29 +15,12 @@ namespace net {
 namespace {
 
 using Clock = std::chrono::system_clock;
-
-std::string_view trimSpace(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool tokenChar(unsigned char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != 0;
-}
+using platform::text::equalsAsciiIgnoreCase;
+using platform::text::lowerAscii;
+using platform::text::trimHttpWhitespace;
 
 bool validCookieName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return tokenChar(c); });
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return isTokenChar(c); });
 }
 
 bool validCookieValueByte(unsigned char b) { return b >= 0x20 && b < 0x7f && b != '"' && b != ';' && b != '\\'; }
@@ -104,7 +89,7 @@ bool parseCookieDate(std::string_view s, Clock::time_point& out) {
       }
     }
     if (!haveMonth && tok.size() >= 3) {
-      std::string m = lower(tok.substr(0, 3));
+      std::string m = lowerAscii(tok.substr(0, 3));
       bool found = false;
       for (int k = 0; k < 12; ++k)
         if (m == months[k]) month = k + 1, found = true;
@@ -167,7 +152,7 @@ bool canonicalHost(const platform::url::URL& u, std::string& host) {
   if (!host.empty() && host.back() == '.') host.pop_back();
   if (host.empty()) return false;
   if (auto ascii = platform::url::toASCII(host)) host = *ascii;
-  host = lower(host);
+  host = lowerAscii(host);
   return true;
 }
 
@@ -190,24 +175,24 @@ bool httpScheme(const platform::url::URL& u) { return u.scheme == "http" || u.sc
 }  // namespace
 
 bool parseSetCookie(std::string_view line, Cookie& out) {
-  line = trimSpace(line);
+  line = trimHttpWhitespace(line);
   size_t semi = line.find(';');
-  std::string_view first = trimSpace(line.substr(0, semi));
+  std::string_view first = trimHttpWhitespace(line.substr(0, semi));
   size_t eq = first.find('=');
   if (eq == std::string_view::npos) return false;
   Cookie c;
-  c.name = std::string(trimSpace(first.substr(0, eq)));
+  c.name = std::string(trimHttpWhitespace(first.substr(0, eq)));
   if (!validCookieName(c.name) || !parseCookieValue(first.substr(eq + 1), true, c.value)) return false;
   std::string_view rest = semi == std::string_view::npos ? std::string_view() : line.substr(semi + 1);
   while (!rest.empty()) {
     size_t next = rest.find(';');
-    std::string_view part = trimSpace(rest.substr(0, next));
+    std::string_view part = trimHttpWhitespace(rest.substr(0, next));
     rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
     if (part.empty()) continue;
     size_t peq = part.find('=');
-    std::string attr = lower(trimSpace(part.substr(0, peq)));
+    std::string attr = lowerAscii(trimHttpWhitespace(part.substr(0, peq)));
     std::string val;
-    if (peq != std::string_view::npos && !parseCookieValue(trimSpace(part.substr(peq + 1)), false, val)) continue;
+    if (peq != std::string_view::npos && !parseCookieValue(trimHttpWhitespace(part.substr(peq + 1)), false, val)) continue;
     if (attr == "secure") {
       c.secure = true;
     } else if (attr == "httponly") {
@@ -237,15 +222,15 @@ bool parseSetCookie(std::string_view line, Cookie& out) {
 
 std::vector<Cookie> parseCookieHeader(std::string_view header) {
   std::vector<Cookie> out;
-  header = trimSpace(header);
+  header = trimHttpWhitespace(header);
   while (!header.empty()) {
     size_t semi = header.find(';');
-    std::string_view part = trimSpace(header.substr(0, semi));
+    std::string_view part = trimHttpWhitespace(header.substr(0, semi));
     header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
     if (part.empty()) continue;
     size_t eq = part.find('=');
     Cookie c;
-    c.name = std::string(trimSpace(part.substr(0, eq)));
+    c.name = std::string(trimHttpWhitespace(part.substr(0, eq)));
     std::string_view raw = eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1);
     if (!validCookieName(c.name) || !parseCookieValue(raw, true, c.value)) continue;
     out.push_back(std::move(c));
@@ -274,7 +259,7 @@ void CookieStore::setCookies(const platform::url::URL& u, const std::vector<Cook
       std::string d = c.domain[0] == '.' ? c.domain.substr(1) : c.domain;
       if (d.empty() || d[0] == '.' || d.back() == '.') continue;
       if (std::any_of(d.begin(), d.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) continue;
-      d = lower(d);
+      d = lowerAscii(d);
       if (isPublicSuffix(d)) {
         if (host != d) continue;
         e.domain = host, e.hostOnly = true;  // the one exception: a host cookie
@@ -345,7 +330,7 @@ std::unique_ptr<CookieJar> originCookieJar(const std::map<std::string, std::stri
   // Of several names that read "Cookie" in some letter case, the last one's value is kept.
   const std::string* header = nullptr;
   for (const auto& [name, value] : configured)
-    if (equalFold(name, "Cookie")) header = &value;
+    if (equalsAsciiIgnoreCase(name, "Cookie")) header = &value;
   std::vector<Cookie> cookies = header ? parseCookieHeader(*header) : std::vector<Cookie>{};
   auto page = platform::url::parse(pageURL);
   if (cookies.empty() || !page.ok()) return std::make_unique<CookieStore>();

@@ -89,9 +89,9 @@ std::string fetchImage(const platform::Deadline& deadline, const std::string& ur
 }
 
 // The per-call state: the cache by exact src and the running total of embedded bytes.
-class imageEmbedder {
+class ImageEmbedder {
  public:
-  imageEmbedder(const platform::Deadline& deadline, HttpClient& client, const InputConfig& cfg,
+  ImageEmbedder(const platform::Deadline& deadline, HttpClient& client, const InputConfig& cfg,
                 const std::string& pageOriginURL)
       : deadline_(deadline), client_(client), cfg_(cfg), origin_(pageOriginURL) {}
 
@@ -114,7 +114,7 @@ class imageEmbedder {
   bool deadlineFired_ = false;
 };
 
-void imageEmbedder::walk(Node* root) {
+void ImageEmbedder::walk(Node* root) {
   for (Node* n = root; n;) {
     if (deadlinePassed()) return;
     if (n->is(Tag::Img)) handleImg(n);
@@ -123,7 +123,7 @@ void imageEmbedder::walk(Node* root) {
   }
 }
 
-const std::string& imageEmbedder::cached(const std::string& src) {
+const std::string& ImageEmbedder::cached(const std::string& src) {
   auto it = cache_.find(src);
   if (it != cache_.end()) return it->second;
   // An image that does not fit at its first occurrence is never embedded, nor fetched again;
@@ -136,7 +136,7 @@ const std::string& imageEmbedder::cached(const std::string& src) {
   return cache_.emplace(src, std::move(uri)).first->second;
 }
 
-void imageEmbedder::handleImg(Node* img) {
+void ImageEmbedder::handleImg(Node* img) {
   auto attrs = img->attrs();
   for (size_t i = 0; i < attrs.size(); ++i) {
     if (attrs[i].key != "src" || !isEmbeddableSrc(attrs[i].value)) continue;
@@ -169,13 +169,13 @@ std::string downloadImage(const platform::Deadline& deadline, const std::string&
 platform::Result<std::string> embedImages(const platform::Deadline& deadline, std::string_view html,
                                           HttpClient& client, const InputConfig& cfg,
                                           const std::string& pageOriginURL) {
-  imageEmbedder embedder(deadline, client, cfg, pageOriginURL);
+  ImageEmbedder embedder(deadline, client, cfg, pageOriginURL);
   platform::html::Document doc = platform::html::parseDocument(html);
   embedder.walk(doc.root);
   if (embedder.deadlinePassed()) return platform::deadlineExceeded();
 
   platform::StringSink out;
-  limitedWriter w(out, kOutputLimit);
+  LimitedWriter w(out, kOutputLimit);
   if (Status st = platform::html::renderOuter(doc.root, w); !st.ok()) return st.error();
   return std::move(out.out);
 }

@@ -14,8 +14,8 @@ namespace net {
 // names stays as written.
 std::string canonicalHeaderName(std::string_view name);
 
-// ASCII case-insensitive equality (header names, schemes, tokens).
-bool equalFold(std::string_view a, std::string_view b);
+// A character allowed in an HTTP token (header names, cookie names).
+bool isTokenChar(unsigned char c);
 
 // Names absent from the set cost no scan: a request built from many configured headers
 // stays linear in their number.
@@ -38,8 +38,5 @@ class Headers {
   // How many entries each name (lower case) has.
   std::unordered_map<std::string, size_t> counts_;
 };
-
-// The name in ASCII lower case (the key of header name sets).
-std::string lowerHeaderName(std::string_view name);
 
 }  // namespace net

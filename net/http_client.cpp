@@ -19,6 +19,8 @@
 #include "net/http_client_gzip.h"
 #include "net/origin_policy.h"
 #include "net/proxy.h"
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 #include "platform/url/url.h"
 
 namespace net {
@@ -27,6 +29,8 @@ namespace {
 
 using platform::Error;
 using platform::Status;
+using platform::text::equalsAsciiIgnoreCase;
+using platform::text::trimHttpTabOrSpace;
 using platform::url::URL;
 
 constexpr long kConnectTimeoutMs = 30000;
@@ -44,16 +48,10 @@ constexpr size_t kRequestHeadersLimit = 512 * 1024;
 // reports as "Out of memory".
 constexpr size_t kResponseHeaderLineLimit = 100 * 1024;
 
-bool tokenChar(unsigned char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  return c != 0 && std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 bool validHeaderName(std::string_view name) {
   if (name.empty()) return false;
   for (unsigned char c : name)
-    if (!tokenChar(c)) return false;
+    if (!isTokenChar(c)) return false;
   return true;
 }
 
@@ -89,7 +87,7 @@ std::string quote(const std::string& s) {
 bool sensitiveOnRedirect(std::string_view name) {
   for (const char* s : {"Authorization", "Www-Authenticate", "Cookie", "Cookie2", "Proxy-Authorization",
                         "Proxy-Authenticate"})
-    if (equalFold(name, s)) return true;
+    if (equalsAsciiIgnoreCase(name, s)) return true;
   return false;
 }
 
@@ -97,12 +95,6 @@ std::string withoutFragment(URL u) {
   u.fragment.clear();
   u.rawFragment.clear();
   return u.toString();
-}
-
-std::string_view trimmed(std::string_view v) {
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  return v;
 }
 
 // Content-Length may be repeated, also as a comma-separated list, but only with one value:
@@ -114,7 +106,7 @@ bool conflictingContentLength(const Headers& headers) {
     std::string_view rest = value;
     while (true) {
       size_t comma = rest.find(',');
-      std::string_view item = trimmed(rest.substr(0, comma));
+      std::string_view item = trimHttpTabOrSpace(rest.substr(0, comma));
       if (!first) first = item;
       else if (item != *first) return true;
       if (comma == std::string_view::npos) break;
@@ -187,7 +179,7 @@ struct Hop {
     std::string cl = headers.get("Content-Length");
     if (!cl.empty() && cl.size() < 19 && cl.find_first_not_of("0123456789") == std::string::npos)
       response.contentLength = std::stoll(cl);
-    if (gzipAsked && equalFold(headers.get("Content-Encoding"), "gzip")) {
+    if (gzipAsked && equalsAsciiIgnoreCase(headers.get("Content-Encoding"), "gzip")) {
       response.headers.del("Content-Encoding");
       response.headers.del("Content-Length");
       response.contentLength = -1;
@@ -234,9 +226,7 @@ size_t headerLine(char* data, size_t size, size_t n, void* ud) {
   }
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return len;
-  std::string_view name = line.substr(0, colon), value = line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  std::string_view name = line.substr(0, colon), value = trimHttpTabOrSpace(line.substr(colon + 1));
   h.raw.emplace_back(std::string(name), std::string(value));
   return len;
 }
@@ -440,7 +430,7 @@ Status CurlClient::perform(Hop& hop, const HttpRequest& req, const URL& u, const
   for (const auto& [name, value] : wire.all()) {
     if (!validHeaderName(name)) return fail(Error("invalid header field name " + quote(name)));
     if (!validHeaderValue(value)) return fail(Error("invalid header field value for " + quote(name)));
-    if (equalFold(name, "Host")) continue;  // the host comes from the URL
+    if (equalsAsciiIgnoreCase(name, "Host")) continue;  // the host comes from the URL
     append(value.empty() ? name + ";" : name + ": " + value);
   }
   if (!wire.has("Accept")) append("Accept:");  // curl adds none of its own

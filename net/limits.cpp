@@ -34,7 +34,7 @@ platform::Status LimitedBuffer::append(std::string_view piece) {
   return {};
 }
 
-platform::Status limitedWriter::write(std::string_view bytes) {
+platform::Status LimitedWriter::write(std::string_view bytes) {
   if (remaining_ < static_cast<int64_t>(bytes.size()))
     return platform::Error("extracted output exceeds size limit", platform::ErrorKind::SizeLimit);
   platform::Status st = dst_.write(bytes);

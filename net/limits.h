@@ -38,9 +38,9 @@ class LimitedBuffer {
 
 // A writer with a byte budget: a write larger than what remains writes nothing and fails
 // with "extracted output exceeds size limit".
-class limitedWriter : public platform::Sink {
+class LimitedWriter : public platform::Sink {
  public:
-  explicit limitedWriter(platform::Sink& dst, int64_t remaining = kOutputLimit) : dst_(dst), remaining_(remaining) {}
+  explicit LimitedWriter(platform::Sink& dst, int64_t remaining = kOutputLimit) : dst_(dst), remaining_(remaining) {}
   platform::Status write(std::string_view bytes) override;
   int64_t remaining() const { return remaining_; }
 

@@ -2,29 +2,27 @@
 
 #include <unordered_map>
 
+#include "platform/text/ascii.h"
 #include "platform/url/idna.h"
 
 namespace net {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+using platform::text::equalsAsciiIgnoreCase;
+using platform::text::lowerAscii;
 
 // The host of an origin: its UTS #46 ASCII form, or the host as written when that fails.
 std::string originHost(const platform::url::URL& u) {
   std::string host = u.hostname();
-  if (auto ascii = platform::url::toASCII(host)) return lower(*ascii);
-  return lower(host);
+  if (auto ascii = platform::url::toASCII(host)) return lowerAscii(*ascii);
+  return lowerAscii(host);
 }
 
 std::string originPort(const platform::url::URL& u) {
   std::string port = u.port();
   if (!port.empty()) return port;
-  return equalFold(u.scheme, "https") ? "443" : "80";
+  return equalsAsciiIgnoreCase(u.scheme, "https") ? "443" : "80";
 }
 
 // "scheme://host/" with the port only when it is not the scheme's default.
@@ -32,7 +30,7 @@ std::string serialisedOrigin(const platform::url::URL& u) {
   platform::url::URL origin;
   origin.scheme = u.scheme;
   std::string port = u.port();
-  bool defaultPort = port.empty() || (equalFold(u.scheme, "https") ? port == "443" : port == "80");
+  bool defaultPort = port.empty() || (equalsAsciiIgnoreCase(u.scheme, "https") ? port == "443" : port == "80");
   origin.host = defaultPort ? u.host.substr(0, u.host.size() - (port.empty() ? 0 : port.size() + 1)) : u.host;
   origin.path = "/";
   return origin.toString();
@@ -41,7 +39,7 @@ std::string serialisedOrigin(const platform::url::URL& u) {
 }  // namespace
 
 bool sameOrigin(const platform::url::URL& a, const platform::url::URL& b) {
-  return equalFold(a.scheme, b.scheme) && originHost(a) == originHost(b) && originPort(a) == originPort(b);
+  return equalsAsciiIgnoreCase(a.scheme, b.scheme) && originHost(a) == originHost(b) && originPort(a) == originPort(b);
 }
 
 bool sameOrigin(std::string_view a, std::string_view b) {
@@ -63,7 +61,7 @@ void applyHeaders(HttpRequest& req, const std::map<std::string, std::string>& co
   // not make each set scan the request's headers again.
   std::unordered_map<std::string, const std::string*> chosen;
   for (const auto& [name, value] : configured) {
-    if (equalFold(name, "Cookie")) continue;  // configured cookies travel through the jar
+    if (equalsAsciiIgnoreCase(name, "Cookie")) continue;  // configured cookies travel through the jar
     if (same || publicHeader(name)) chosen[canonicalHeaderName(name)] = &value;
   }
   for (const auto& [name, value] : chosen) req.headers.set(name, *value);
@@ -74,7 +72,7 @@ RedirectPolicy::RedirectPolicy(const std::map<std::string, std::string>& configu
   confined_.reserve(configured.size() + 2);  // one table, never rehashed: configurations hold up to ~900 000 headers
   for (const auto& entry : configured) {
     std::string name = canonicalHeaderName(entry.first);
-    if (!publicHeader(name)) confined_.insert(lowerHeaderName(name));
+    if (!publicHeader(name)) confined_.insert(lowerAscii(name));
   }
   confined_.insert("authorization");
   confined_.insert("cookie");
@@ -108,7 +106,7 @@ bool copyCredentialsOnRedirect(const platform::url::URL& initial, const platform
 
 std::string refererForURL(const platform::url::URL& last, const platform::url::URL& next,
                           const std::string& explicitReferer) {
-  if (equalFold(last.scheme, "https") && equalFold(next.scheme, "http")) return "";
+  if (equalsAsciiIgnoreCase(last.scheme, "https") && equalsAsciiIgnoreCase(next.scheme, "http")) return "";
   if (!explicitReferer.empty()) return explicitReferer;
   // Another origin learns where the request came from, not what was asked there: the path
   // and query of a page URL can carry tokens.

@@ -9,6 +9,7 @@
 #include "net/origin_policy.h"
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/prescan.h"
+#include "platform/text/ascii.h"
 #include "platform/url/url.h"
 #include "platform/url/whatwg_url.h"
 
@@ -18,13 +19,7 @@ namespace {
 
 using platform::Error;
 using platform::Status;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using platform::text::lowerAscii;
 
 bool contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
@@ -70,11 +65,11 @@ class PageTransport {
  private:
   bool shouldDecompress(const HttpResponse& resp) const {
     if (resp.uncompressed) return false;
-    std::string encoding = lower(resp.headers.get("Content-Encoding"));
+    std::string encoding = lowerAscii(resp.headers.get("Content-Encoding"));
     if (contains(encoding, "gzip")) return true;
-    if (encoding.empty() && contains(lower(resp.headers.get("Content-Type")), "gzip")) return true;
+    if (encoding.empty() && contains(lowerAscii(resp.headers.get("Content-Type")), "gzip")) return true;
     auto u = platform::url::parse(resp.url);
-    std::string path = u.ok() ? lower(u->path) : "";
+    std::string path = u.ok() ? lowerAscii(u->path) : "";
     return path.size() >= 7 && path.compare(path.size() - 7, 7, ".xml.gz") == 0;
   }
 
@@ -103,7 +98,7 @@ std::string charsetParam(const std::string& contentType) {
     std::string param = contentType.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
     size_t eq = param.find('=');
     if (eq != std::string::npos) {
-      std::string key = lower(param.substr(0, eq));
+      std::string key = lowerAscii(param.substr(0, eq));
       key.erase(0, key.find_first_not_of(" \t"));
       key.erase(key.find_last_not_of(" \t") + 1);
       if (key == "charset") {
@@ -161,7 +156,7 @@ std::string sniffEncoding(std::string_view body, const std::string& contentType)
 }
 
 bool wantsConversion(const std::string& body, const std::string& contentType) {
-  std::string ct = lower(contentType);
+  std::string ct = lowerAscii(contentType);
   if (body.empty() || !contains(ct, "charset") || contains(ct, "utf-8") || contains(ct, "utf8")) return false;
   for (const char* media : {"image/", "video/", "audio/", "font/"})
     if (contains(ct, media)) return false;

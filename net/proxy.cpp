@@ -7,18 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/text/ascii.h"
+#include "platform/text/space.h"
 #include "platform/url/idna.h"
 
 namespace net {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using platform::text::lowerAscii;
+using platform::text::trimHttpTabOrSpace;
 
 std::string envAny(const char* upper, const char* lowerName) {
   for (const char* name : {upper, lowerName}) {
@@ -26,12 +24,6 @@ std::string envAny(const char* upper, const char* lowerName) {
     if (v && *v) return v;
   }
   return "";
-}
-
-std::string_view trimSpace(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 // An IP literal as 16 bytes (IPv4 mapped), or false.
@@ -129,7 +121,7 @@ platform::Status setupProxy(const std::optional<ProxyConfig>& cfg, Transport& tr
   std::string host, port;
   if (!splitProxyHostPort(cfg->Address, host, port) || host.empty() || port.empty())
     return platform::Error("invalid proxy address: expected host:port");
-  std::string type = lower(cfg->Type);
+  std::string type = lowerAscii(cfg->Type);
   ProxySettings& p = transport.proxy;
   if (type == "http") {
     p.mode = ProxySettings::Mode::Http;
@@ -148,22 +140,22 @@ platform::Status setupProxy(const std::optional<ProxyConfig>& cfg, Transport& tr
 std::string environmentProxyFor(const ProxyEnvironment& env, const platform::url::URL& u) {
   const std::string& raw = u.scheme == "https" ? env.httpsProxy : env.httpProxy;
   if (raw.empty()) return "";
-  std::string host = lower(u.hostname());
+  std::string host = lowerAscii(u.hostname());
   if (host.empty() || loopback(host)) return "";
-  if (auto ascii = platform::url::toASCII(host)) host = lower(*ascii);
+  if (auto ascii = platform::url::toASCII(host)) host = lowerAscii(*ascii);
   std::string port = u.port();
   if (port.empty()) port = u.scheme == "https" ? "443" : "80";
   std::string_view list = env.noProxy;
   while (!list.empty()) {
     size_t comma = list.find(',');
-    std::string entry = lower(trimSpace(list.substr(0, comma)));
+    std::string entry = lowerAscii(trimHttpTabOrSpace(list.substr(0, comma)));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     if (entry.empty()) continue;
     if (entry == "*") return "";
     if (noProxyEntryMatches(entry, host, port)) return "";
   }
   // A value without a known scheme is an http proxy.
-  std::string scheme = lower(raw.substr(0, raw.find("://") == std::string::npos ? 0 : raw.find("://")));
+  std::string scheme = lowerAscii(raw.substr(0, raw.find("://") == std::string::npos ? 0 : raw.find("://")));
   if (scheme != "http" && scheme != "https" && scheme != "socks5" && scheme != "socks5h") return "http://" + raw;
   // A socks5 proxy gets the host names unresolved.
   if (scheme == "socks5") return "socks5h" + raw.substr(6);

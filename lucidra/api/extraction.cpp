@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lucidra/api/engine_options.h"
+#include "lucidra/api/field_count.h"
 #include "lucidra/article.h"
 #include "lucidra/parser.h"
 #include "platform/base/sink.h"
@@ -44,6 +45,10 @@ Error engineFailure(const platform::Error& e) {
   if (e.is(platform::ErrorKind::SizeLimit)) return failure(ErrorKind::TooLarge, std::move(message));
   return failure(ErrorKind::InvalidInput, std::move(message));
 }
+
+// Article holds the metadata fields and, beside them, the content node and its arena.
+static_assert(api::fieldCount<Metadata>() == api::fieldCount<Article>() - 2,
+              "a metadata field was added on one side only: add it to both and copy it in metadataOf");
 
 Metadata metadataOf(const Article& a) {
   return Metadata{a.Title,    a.Byline,   a.Excerpt,       a.SiteName,    a.Image,

@@ -73,7 +73,7 @@ Group groupOf(const Node* e) {
 
 // ---- rendering ----
 
-class renderer {
+class Renderer {
  public:
   std::string run(const Node* root);
 
@@ -89,13 +89,13 @@ class renderer {
   void oweNewlineWithin(const Node* parent);
   void leaveOwingParent(const Node* n);
 
-  innerTextBuilder b_;
+  InnerTextBuilder b_;
   size_t preDepth_ = 0;  // > 0 inside a pre element
   // The element in which a word still claims the line break the last block owes.
   const Node* owingParent_ = nullptr;
 };
 
-std::string renderer::run(const Node* root) {
+std::string Renderer::run(const Node* root) {
   // Document-order walk over the links: no stack that grows with the depth of the tree.
   const Node* n = root;
   while (n) {
@@ -119,7 +119,7 @@ std::string renderer::run(const Node* root) {
   return b_.Take();
 }
 
-bool renderer::enter(const Node* n) {
+bool Renderer::enter(const Node* n) {
   if (n->isText()) {
     if (preDepth_ > 0)
       b_.WritePre(n->data());
@@ -157,7 +157,7 @@ bool renderer::enter(const Node* n) {
   return true;
 }
 
-void renderer::leave(const Node* n) {
+void Renderer::leave(const Node* n) {
   if (!n->isElement()) return;
   if (n == owingParent_) leaveOwingParent(n);
   switch (groupOf(n)) {
@@ -177,7 +177,7 @@ void renderer::leave(const Node* n) {
 // A block's line break is owed to a word that follows it inside the same parent, and to
 // nothing else: past the parent's end, what separates is the parent's own doing (a
 // cell's tab, a row's or a block's line break).
-void renderer::oweNewlineWithin(const Node* parent) {
+void Renderer::oweNewlineWithin(const Node* parent) {
   b_.OweNewline();
   owingParent_ = parent;
 }
@@ -185,7 +185,7 @@ void renderer::oweNewlineWithin(const Node* parent) {
 // An inline parent (a link or span around a block) does not end the line in a browser:
 // the debt moves out to its own parent. Any other parent ends it; if that parent is a
 // block, leave() owes its own break next.
-void renderer::leaveOwingParent(const Node* n) {
+void Renderer::leaveOwingParent(const Node* n) {
   if (groupOf(n) == Group::Other) {
     owingParent_ = n->parent;
     return;
@@ -194,7 +194,7 @@ void renderer::leaveOwingParent(const Node* n) {
   owingParent_ = nullptr;
 }
 
-void renderer::text(std::string_view s) {
+void Renderer::text(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     if (size_t n = spaceLength(s, i)) {
@@ -217,7 +217,7 @@ void renderer::text(std::string_view s) {
   }
 }
 
-void renderer::tex(std::string_view formula, bool display) {
+void Renderer::tex(std::string_view formula, bool display) {
   std::string_view t = platform::text::trimUnicodeSpace(formula);
   if (display) {
     b_.WriteNewline(2);
@@ -232,10 +232,10 @@ void renderer::tex(std::string_view formula, bool display) {
   }
 }
 
-void renderer::math(const Node* e) {
+void Renderer::math(const Node* e) {
   switch (e->tag) {
     case Tag::Script: {
-      mathjaxScript m = isMathjaxScript(e);
+      MathjaxScript m = isMathjaxScript(e);
       if (m.isTex) tex(render::textContent(e), m.display);
       break;
     }
@@ -254,7 +254,7 @@ void renderer::math(const Node* e) {
 
 // ---- builder ----
 
-void innerTextBuilder::writeText(std::string_view s) {
+void InnerTextBuilder::writeText(std::string_view s) {
   if (newlines_ == 0) {
     if (owed_) {
       // The break owed since a block ended comes first and swallows the separator.
@@ -269,13 +269,13 @@ void innerTextBuilder::writeText(std::string_view s) {
   owed_ = false;
 }
 
-void innerTextBuilder::WriteNewline(uint8_t n) {
+void InnerTextBuilder::WriteNewline(uint8_t n) {
   if (newlines_ >= n) return;
   if (!text_.empty()) text_.append(n - newlines_, '\n');
   newlines_ = n;
 }
 
-void innerTextBuilder::WriteLineBreak() {
+void InnerTextBuilder::WriteLineBreak() {
   ++newlines_;
   text_ += '\n';
 }
@@ -292,8 +292,8 @@ bool isDisplay(const Node* n, std::string_view want) {
   return a && a->value == want;
 }
 
-mathjaxScript isMathjaxScript(const Node* script) {
-  mathjaxScript m;
+MathjaxScript isMathjaxScript(const Node* script) {
+  MathjaxScript m;
   const auto* a = script->findAttr("type");
   if (!a) return m;
   std::string_view type = a->value;
@@ -355,7 +355,7 @@ std::string textContent(const Node* n) {
 
 std::string InnerText(const platform::html::Node* node) {
   if (!node) return {};
-  return render::renderer().run(node);
+  return render::Renderer().run(node);
 }
 
 }  // namespace lucidra

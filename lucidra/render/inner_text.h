@@ -23,7 +23,7 @@ using platform::html::Node;
 
 // The state of one rendering: the text so far, the pending separator and the count of
 // line breaks written (or owed) since the last text.
-class innerTextBuilder {
+class InnerTextBuilder {
  public:
   // Both write the pending separator when no line break came since the last text, then
   // the text itself.
@@ -61,13 +61,13 @@ bool isHiddenElement(const Node* n);
 // The element's first "display" attribute has exactly the value `want`.
 bool isDisplay(const Node* n, std::string_view want);
 
-struct mathjaxScript {
+struct MathjaxScript {
   bool isTex = false;
   bool display = false;
 };
 // A script holds TeX when its type, before any ";", is exactly "math/tex"; "mode=display"
 // after the ";" asks for display mode.
-mathjaxScript isMathjaxScript(const Node* script);
+MathjaxScript isMathjaxScript(const Node* script);
 
 // The first annotation element below n, in document order, whose "encoding" is `encoding`.
 const Node* findAnnotation(const Node* n, std::string_view encoding);

@@ -15,7 +15,7 @@ enum class ErrorKind {
   Help,              // the flag parser's help outcome: exit 0, print nothing more
   DeadlineExceeded,  // the run deadline passed: "context deadline exceeded"
   PageBudget,        // the page budget was crossed while reading a body
-  SizeLimit,         // a limitedWriter / readLimited budget was crossed
+  SizeLimit,         // a LimitedWriter / readLimited budget was crossed
 };
 
 struct Error {

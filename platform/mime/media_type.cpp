@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/text/ascii.h"
+#include "platform/text/space.h"
 
 namespace platform::mime {
 
@@ -15,13 +16,13 @@ bool isTokenChar(char c) {
   return std::strchr("()<>@,;:\\\"/[]?=", c) == nullptr;
 }
 
-class cursor {
+class Cursor {
  public:
-  explicit cursor(std::string_view s) : s_(s) {}
+  explicit Cursor(std::string_view s) : s_(s) {}
   bool done() const { return i_ >= s_.size(); }
   char peek() const { return s_[i_]; }
   void skipSpace() {
-    while (!done() && (peek() == ' ' || peek() == '\t')) ++i_;
+    while (!done() && text::isHttpTabOrSpace(peek())) ++i_;
   }
   bool consume(char c) {
     if (done() || peek() != c) return false;
@@ -56,7 +57,7 @@ class cursor {
 Error invalid() { return Error("mime: invalid media type"); }
 
 // *( ";" attribute "=" value ); empty parameters (";;", a trailing ";") are tolerated.
-bool parameters(cursor& c) {
+bool parameters(Cursor& c) {
   for (;;) {
     c.skipSpace();
     if (c.done()) return true;
@@ -78,7 +79,7 @@ bool parameters(cursor& c) {
 }  // namespace
 
 Result<std::string> parseMediaType(std::string_view value) {
-  cursor c(value);
+  Cursor c(value);
   c.skipSpace();
   std::string_view type = c.token();
   if (type.empty() || !c.consume('/')) return invalid();

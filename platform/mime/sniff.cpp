@@ -8,7 +8,7 @@ namespace platform::mime {
 
 namespace {
 
-using bytes = std::string_view;
+using Bytes = std::string_view;
 
 bool isTagTerminating(unsigned char c) { return c == 0x20 || c == 0x3E; }
 bool isBinaryDataByte(unsigned char c) {
@@ -17,14 +17,14 @@ bool isBinaryDataByte(unsigned char c) {
 
 // A row of a signature table: the pattern and its mask (same length; an empty mask
 // means all 0xFF), and whether leading whitespace bytes are skipped.
-struct signature {
-  bytes pattern;
-  bytes mask;
+struct Signature {
+  Bytes pattern;
+  Bytes mask;
   bool skipWhitespace;
   const char* type;
 };
 
-bool matches(bytes input, const signature& sig) {
+bool matches(Bytes input, const Signature& sig) {
   size_t s = 0;
   if (sig.skipWhitespace)
     while (s < input.size() && text::isHtmlSpace(input[s])) ++s;
@@ -36,31 +36,31 @@ bool matches(bytes input, const signature& sig) {
   return true;
 }
 
-const char* matchTable(bytes input, const signature* table, size_t n) {
+const char* matchTable(Bytes input, const Signature* table, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (matches(input, table[i])) return table[i].type;
   return nullptr;
 }
 
 template <size_t N>
-constexpr bytes lit(const char (&s)[N]) {
-  return bytes(s, N - 1);
+constexpr Bytes lit(const char (&s)[N]) {
+  return Bytes(s, N - 1);
 }
 
 // HTML signatures: the tag name compared without regard to ASCII case (mask 0xDF on
 // letters), followed by a tag-terminating byte that `htmlTag` checks.
-struct htmlSignature {
-  bytes name;  // upper case
+struct HtmlSignature {
+  Bytes name;  // upper case
 };
 
-constexpr htmlSignature kHtmlTags[] = {
+constexpr HtmlSignature kHtmlTags[] = {
     {lit("<!DOCTYPE HTML")}, {lit("<HTML")}, {lit("<HEAD")},  {lit("<SCRIPT")}, {lit("<IFRAME")},
     {lit("<H1")},            {lit("<DIV")},  {lit("<FONT")},  {lit("<TABLE")},  {lit("<A")},
     {lit("<STYLE")},         {lit("<TITLE")}, {lit("<B")},    {lit("<BODY")},   {lit("<BR")},
     {lit("<P")},             {lit("<!--")},
 };
 
-bool isHtml(bytes input) {
+bool isHtml(Bytes input) {
   size_t s = 0;
   while (s < input.size() && text::isHtmlSpace(input[s])) ++s;
   for (const auto& sig : kHtmlTags) {
@@ -77,19 +77,19 @@ bool isHtml(bytes input) {
   return false;
 }
 
-const signature kScriptable[] = {
+const Signature kScriptable[] = {
     {lit("<?xml"), {}, true, "text/xml"},
     {lit("%PDF-"), {}, false, "application/pdf"},
 };
 
-const signature kNonScriptable[] = {
+const Signature kNonScriptable[] = {
     {lit("%!PS-Adobe-"), {}, false, "application/postscript"},
     {lit("\xFE\xFF\x00\x00"), lit("\xFF\xFF\x00\x00"), false, "text/plain"},
     {lit("\xFF\xFE\x00\x00"), lit("\xFF\xFF\x00\x00"), false, "text/plain"},
     {lit("\xEF\xBB\xBF\x00"), lit("\xFF\xFF\xFF\x00"), false, "text/plain"},
 };
 
-const signature kImages[] = {
+const Signature kImages[] = {
     {lit("\x00\x00\x01\x00"), {}, false, "image/x-icon"},
     {lit("\x00\x00\x02\x00"), {}, false, "image/x-icon"},
     {lit("BM"), {}, false, "image/bmp"},
@@ -101,7 +101,7 @@ const signature kImages[] = {
     {lit("\xFF\xD8\xFF"), {}, false, "image/jpeg"},
 };
 
-const signature kAudioVideo[] = {
+const Signature kAudioVideo[] = {
     {lit("FORM\x00\x00\x00\x00" "AIFF"), lit("\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF"), false, "audio/aiff"},
     {lit("ID3"), {}, false, "audio/mpeg"},
     {lit("OggS\x00"), {}, false, "application/ogg"},
@@ -110,9 +110,9 @@ const signature kAudioVideo[] = {
     {lit("RIFF\x00\x00\x00\x00WAVE"), lit("\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF"), false, "audio/wave"},
 };
 
-const signature kFonts[] = {
-    {bytes("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0LP", 36),
-     bytes("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF", 36), false,
+const Signature kFonts[] = {
+    {Bytes("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0LP", 36),
+     Bytes("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFF\xFF", 36), false,
      "application/vnd.ms-fontobject"},
     {lit("\x00\x01\x00\x00"), {}, false, "font/ttf"},
     {lit("OTTO"), {}, false, "font/otf"},
@@ -121,19 +121,19 @@ const signature kFonts[] = {
     {lit("wOF2"), {}, false, "font/woff2"},
 };
 
-const signature kArchives[] = {
+const Signature kArchives[] = {
     {lit("\x1F\x8B\x08"), {}, false, "application/x-gzip"},
     {lit("PK\x03\x04"), {}, false, "application/zip"},
     {lit("Rar!\x1A\x07\x00"), {}, false, "application/x-rar-compressed"},
 };
 
-uint32_t bigEndian32(bytes s, size_t at) {
+uint32_t bigEndian32(Bytes s, size_t at) {
   return uint32_t(static_cast<unsigned char>(s[at])) << 24 | uint32_t(static_cast<unsigned char>(s[at + 1])) << 16 |
          uint32_t(static_cast<unsigned char>(s[at + 2])) << 8 | static_cast<unsigned char>(s[at + 3]);
 }
 
 // An ISO base media file whose "ftyp" box names an mp4 brand.
-bool isMp4(bytes s) {
+bool isMp4(Bytes s) {
   if (s.size() < 12) return false;
   uint32_t boxSize = bigEndian32(s, 0);
   if (s.size() < boxSize || boxSize % 4 != 0) return false;
@@ -145,7 +145,7 @@ bool isMp4(bytes s) {
 }
 
 // Number of bytes of the EBML variable-size integer that begins at `index`.
-size_t vintSize(bytes s, size_t index) {
+size_t vintSize(Bytes s, size_t index) {
   unsigned mask = 128;
   size_t size = 1;
   while (size < 8 && size < s.size()) {
@@ -157,7 +157,7 @@ size_t vintSize(bytes s, size_t index) {
 }
 
 // An EBML document whose DocType element (0x4282) says "webm" (zero padding allowed).
-bool isWebm(bytes s) {
+bool isWebm(Bytes s) {
   if (s.size() < 4 || s.substr(0, 4) != "\x1A\x45\xDF\xA3") return false;
   for (size_t iter = 4; iter + 1 < s.size() && iter < 38; ++iter) {
     if (s[iter] != '\x42' || s[iter + 1] != '\x82') continue;
@@ -175,7 +175,7 @@ bool isWebm(bytes s) {
 }  // namespace
 
 std::string sniffContentType(std::string_view data) {
-  bytes header = data.substr(0, kSniffLength);
+  Bytes header = data.substr(0, kSniffLength);
   if (isHtml(header)) return "text/html";
   if (const char* t = matchTable(header, kScriptable, std::size(kScriptable))) return t;
   if (const char* t = matchTable(header, kNonScriptable, std::size(kNonScriptable))) return t;

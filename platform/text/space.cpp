@@ -15,6 +15,8 @@ std::string_view trimBytes(std::string_view s) {
 
 std::string_view trimHtmlSpace(std::string_view s) { return trimBytes<isHtmlSpace>(s); }
 std::string_view trimAsciiSpace(std::string_view s) { return trimBytes<isAsciiSpace>(s); }
+std::string_view trimHttpTabOrSpace(std::string_view s) { return trimBytes<isHttpTabOrSpace>(s); }
+std::string_view trimHttpWhitespace(std::string_view s) { return trimBytes<isHttpWhitespace>(s); }
 
 std::string_view trimUnicodeSpace(std::string_view s) {
   size_t begin = 0;

@@ -1,4 +1,4 @@
-// The three sets of white space the system uses, each with its trim.
+// The sets of white space the system uses, each with its trim.
 #pragma once
 
 #include <string_view>
@@ -10,6 +10,12 @@ constexpr bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' |
 
 // The C locale's white space: HTML's set plus the vertical tab.
 constexpr bool isAsciiSpace(char c) { return isHtmlSpace(c) || c == '\v'; }
+
+// HTTP's tab or space (the optional white space around header values and list items).
+constexpr bool isHttpTabOrSpace(char c) { return c == ' ' || c == '\t'; }
+
+// HTTP whitespace: tab or space, LF and CR (around cookie lines and their attributes).
+constexpr bool isHttpWhitespace(char c) { return isHttpTabOrSpace(c) || c == '\n' || c == '\r'; }
 
 // The Unicode White_Space property beyond ASCII: U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000.
@@ -31,6 +37,8 @@ constexpr bool isUnicodeSpace(char32_t c) {
 
 std::string_view trimHtmlSpace(std::string_view s);
 std::string_view trimAsciiSpace(std::string_view s);
+std::string_view trimHttpTabOrSpace(std::string_view s);
+std::string_view trimHttpWhitespace(std::string_view s);
 // Without leading and trailing Unicode white space; an invalid byte is not white space.
 std::string_view trimUnicodeSpace(std::string_view s);
 

@@ -37,7 +37,7 @@ TEST_P(ConditionalCleaning, Decides) {
   const Case& c = GetParam();
   Fragment f(c.html);
   auto log = capture(f.parser);
-  f.parser.flagCleanConditionally = c.flag;
+  f.parser.run.flagCleanConditionally = c.flag;
   f.parser.cleanConditionally(f.root(), c.tag);
   EXPECT_EQ(f.ids(), c.survivors) << inner(f.root());
   const Record* rec = nullptr;

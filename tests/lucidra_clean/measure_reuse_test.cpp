@@ -15,7 +15,7 @@ namespace {
 
 std::string extract(const std::string& html, bool reuse) {
   Page page(html);
-  page.parser.reuseKeptCandidateMeasures = reuse;
+  page.parser.options.reuseKeptCandidateMeasures = reuse;
   return outer(page.parser.grabArticle());
 }
 

@@ -156,7 +156,7 @@ TEST(Clean, KeepsOnlyVideoEmbeds) {
 
 TEST(Clean, AllowedVideosReplacesTheBuiltInHosts) {
   Fragment f("<iframe id=mine src=\"https://videos.example.org/1\"></iframe><iframe id=yt src=\"https://www.youtube.com/embed/x\"></iframe>");
-  f.parser.AllowedVideos = std::make_shared<re2::RE2>("example\\.org");
+  f.parser.options.AllowedVideos = std::make_shared<re2::RE2>("example\\.org");
   f.parser.clean(f.root(), Tag::Iframe);
   EXPECT_EQ(f.ids(), "mine");
 }
@@ -173,7 +173,7 @@ TEST(PrepArticle, ShareElementsUnderMinTextLength) {
              // Long class lists, the word on and across sixteen-byte blocks; a share id.
              "<div id=s7 class=\"aaaaaaaaaaaaa-SHARE\">x</div><div id=s8 class=\"aaaaaaaaaaaaaaaaaaaaa sharedaddyx\">x</div>"
              "<div id=s9 class=\"aaaaaaaaaaaaaaaaaaaaaaaaa-hare\">x</div><div class=x id=\"page-social-share-wrapper\">x</div>");
-  f.parser.flagCleanConditionally = false;
+  f.parser.run.flagCleanConditionally = false;
   f.parser.prepArticle(f.root());
   EXPECT_EQ(f.ids(), "s2 s5 s8 s9");
 }
@@ -181,7 +181,7 @@ TEST(PrepArticle, ShareElementsUnderMinTextLength) {
 TEST(PrepArticle, RemovesEmptyParagraphsAndStrayBreaks) {
   Fragment f("<p id=e> \n </p><p id=i><img src=x.jpg></p><p id=pic><picture></picture></p>"
              "<div id=d1>a<br id=b1> <p>" + words(30) + "</p></div><div id=d2><br id=b2>text</div>");
-  f.parser.flagCleanConditionally = false;
+  f.parser.run.flagCleanConditionally = false;
   f.parser.prepArticle(f.root());
   EXPECT_EQ(f.ids(), "i pic d1 d2 b2");
 }
@@ -189,7 +189,7 @@ TEST(PrepArticle, RemovesEmptyParagraphsAndStrayBreaks) {
 TEST(PrepArticle, HeadingsWithNegativeWeightGoBeforeDemotion) {
   Fragment f("<h1 id=x class=sidebar>x</h1><h1 id=y>y</h1><h2 id=z class=comment>z</h2>");
   auto log = capture(f.parser);
-  f.parser.flagCleanConditionally = false;
+  f.parser.run.flagCleanConditionally = false;
   f.parser.prepArticle(f.root());
   EXPECT_EQ(inner(f.root()), "<h2 id=\"y\">y</h2>");
   const Record* r = log->find("removing heading with low class weight score");
@@ -212,7 +212,7 @@ TEST(PrepArticle, SingleCellTablesUnwrap) {
              "<table id=t2><tr><td><div>block</div></td></tr></table>"
              "<table id=t3><tr><td></td></tr></table>"
              "<table id=t4><tr><td>a</td><td>b</td></tr></table>");
-  f.parser.flagCleanConditionally = false;
+  f.parser.run.flagCleanConditionally = false;
   f.parser.prepArticle(f.root());
   EXPECT_EQ(inner(f.root()),
             "<p class=\"c\">text <b>bold</b></p><div><div>block</div></div><p></p>"

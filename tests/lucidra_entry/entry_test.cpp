@@ -159,16 +159,16 @@ TEST(ParseResult, MaxElementsAtTheCountPassesOneBelowFails) {
   const std::string page = "<html><head><title>t</title></head><body><div><p>a</p><p>b</p></div></body></html>";
   const int64_t count = 7;  // html, head, title, body, div, p, p
   lucidra::Parser p = lucidra::NewParser();
-  p.MaxElements = count;
+  p.options.MaxElements = count;
   EXPECT_TRUE(p.Parse(page, nullptr).ok());
-  p.MaxElements = count - 1;
+  p.options.MaxElements = count - 1;
   auto r = p.Parse(page, nullptr);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "documents too large: 7 elements");
 
   // Nothing ran: the tree is unchanged (its script is still there).
   platform::html::Document doc = platform::html::parseDocument("<p>x</p><script>1</script>");
-  p.MaxElements = 1;
+  p.options.MaxElements = 1;
   ASSERT_FALSE(p.ParseAndMutate(doc, nullptr).ok());
   EXPECT_EQ(platform::html::getElementsByTag(doc.root, platform::html::Tag::Script).size(), 1u);
 }
@@ -184,29 +184,29 @@ TEST(ParseResult, APassedDeadlineStopsTheExtraction) {
 
 TEST(ParserDefaults, NewParserHasTheDocumentedOptions) {
   lucidra::Parser p = lucidra::NewParser();
-  EXPECT_EQ(p.MaxElements, 0);
-  EXPECT_EQ(p.TopCandidateCount, 5);
-  EXPECT_EQ(p.MinTextLength, 500);
-  EXPECT_EQ(p.PreservedClasses, std::vector<std::string>{"page"});
-  EXPECT_FALSE(p.KeepAllClasses);
-  EXPECT_EQ(p.ScoredTags,
+  EXPECT_EQ(p.options.MaxElements, 0);
+  EXPECT_EQ(p.options.TopCandidateCount, 5);
+  EXPECT_EQ(p.options.MinTextLength, 500);
+  EXPECT_EQ(p.options.PreservedClasses, std::vector<std::string>{"page"});
+  EXPECT_FALSE(p.options.KeepAllClasses);
+  EXPECT_EQ(p.options.ScoredTags,
             (std::vector<std::string>{"section", "h2", "h3", "h4", "h5", "h6", "p", "td", "pre"}));
-  EXPECT_FALSE(p.SkipJSONLD);
-  EXPECT_EQ(p.AllowedVideos, nullptr);
-  EXPECT_FALSE(p.Deadline.isSet());
+  EXPECT_FALSE(p.options.SkipJSONLD);
+  EXPECT_EQ(p.options.AllowedVideos, nullptr);
+  EXPECT_FALSE(p.options.Deadline.isSet());
   // The default logger discards: debug records are never even formatted.
-  EXPECT_FALSE(p.Logger.enabled(platform::log::Level::Debug));
-  EXPECT_TRUE(p.Logger.enabled(platform::log::Level::Info));
+  EXPECT_FALSE(p.options.Logger.enabled(platform::log::Level::Debug));
+  EXPECT_TRUE(p.options.Logger.enabled(platform::log::Level::Info));
   bool formatted = false;
-  p.Logger.debug("skipped", {{"node", platform::log::Lazy([&] { return formatted = true, std::string(); })}});
+  p.options.Logger.debug("skipped", {{"node", platform::log::Lazy([&] { return formatted = true, std::string(); })}});
   EXPECT_FALSE(formatted);
 }
 
 TEST(ParserState, EachRunStartsFresh) {
   lucidra::Parser p = lucidra::NewParser();
-  p.articleByline = "stale byline";
-  p.attempts.push_back({});
-  p.flagStripUnlikelys = p.flagWeightClasses = p.flagCleanConditionally = false;
+  p.run.articleByline = "stale byline";
+  p.run.attempts.push_back({});
+  p.run.flagStripUnlikelys = p.run.flagWeightClasses = p.run.flagCleanConditionally = false;
   auto r = p.Parse(pageWith("Enough words in a sentence to form the content of a short article here."), nullptr);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->Byline, "");

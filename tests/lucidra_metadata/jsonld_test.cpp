@@ -15,7 +15,7 @@ using metadata_testing::Page;
 struct Case {
   std::string name;
   std::string head;                         // markup placed in <head>
-  std::optional<jsonLDRecord> want;         // none: no script yielded a record
+  std::optional<JsonLDRecord> want;         // none: no script yielded a record
   std::vector<std::string> warnings = {};  // the warning messages, in order
 };
 
@@ -25,7 +25,7 @@ const char* kArticle =
     R"("publisher":{"@type":"Organization","name":" Daily "},"datePublished":" 2024-01-02 "})";
 
 TEST(JSONLD, Shapes) {
-  const jsonLDRecord full = {{"title", "The Name"},
+  const JsonLDRecord full = {{"title", "The Name"},
                              {"byline", "Ann Author"},
                              {"excerpt", "Summary."},
                              {"siteName", "Daily"},
@@ -36,7 +36,7 @@ TEST(JSONLD, Shapes) {
       {"array: first article element",
        ldScript(R"([{"@context":"https://schema.org","@type":"WebSite","name":"Site"},)"
                 R"({"@context":"http://schema.org/","@type":"BlogPosting","name":"Post"}])"),
-       jsonLDRecord{{"title", "Post"}}},
+       JsonLDRecord{{"title", "Post"}}},
       {"array without article", ldScript(R"([{"@type":"WebSite"}, 3])"), std::nullopt,
        {"unsupported JSON-LD structure"}},
       {"top-level string", ldScript(R"("just text")"), std::nullopt, {"unsupported JSON-LD structure"}},
@@ -45,11 +45,11 @@ TEST(JSONLD, Shapes) {
       {"first WebSite, then NewsArticle",
        ldScript(R"({"@context":"https://schema.org","@type":"WebSite","name":"Site"})") +
            ldScript(R"({"@context":"https://schema.org","@type":"NewsArticle","headline":" H "})"),
-       jsonLDRecord{{"title", "H"}}},
+       JsonLDRecord{{"title", "H"}}},
       {"graph: BlogPosting chosen",
        ldScript(R"({"@context":"https://schema.org","@graph":[{"@type":"WebPage","name":"Page"},)"
                 R"({"@type":"BlogPosting","name":"Blog post"}]})"),
-       jsonLDRecord{{"title", "Blog post"}}},
+       JsonLDRecord{{"title", "Blog post"}}},
       {"graph without article", ldScript(R"({"@context":"https://schema.org","@graph":[{"@type":"WebPage"}]})"),
        std::nullopt},
       {"graph not an array", ldScript(R"({"@context":"https://schema.org","@graph":{"@type":"Article"}})"),
@@ -60,14 +60,14 @@ TEST(JSONLD, Shapes) {
        std::nullopt},
       {"type matching inside the name",
        ldScript(R"({"@context":"https://schema.org","@type":"WeeklyReport","name":"R"})"),
-       jsonLDRecord{{"title", "R"}}},
+       JsonLDRecord{{"title", "R"}}},
       {"type in other letter case", ldScript(R"({"@context":"https://schema.org","@type":"article","name":"a"})"),
-       jsonLDRecord{{"title", "a"}}},
+       JsonLDRecord{{"title", "a"}}},
       {"no type member at all, no graph", ldScript(R"({"@context":"https://schema.org","name":"x"})"),
        std::nullopt},
       {"context with vocab",
        ldScript(R"({"@context":{"@vocab":"HTTP://SCHEMA.ORG/"},"@type":"Article","name":"v"})"),
-       jsonLDRecord{{"title", "v"}}},
+       JsonLDRecord{{"title", "v"}}},
       {"context as array", ldScript(R"({"@context":["https://schema.org"],"@type":"Article","name":"x"})"),
        std::nullopt},
       {"context of another vocabulary", ldScript(R"({"@context":"https://schema.org/x","@type":"Article"})"),
@@ -75,7 +75,7 @@ TEST(JSONLD, Shapes) {
       {"context missing", ldScript(R"({"@type":"Article","name":"x"})"), std::nullopt},
       {"context null", ldScript(R"({"@context":null,"@type":"Article","name":"x"})"), std::nullopt},
       {"record without fields", ldScript(R"({"@context":"https://schema.org","@type":"Article","name":5})"),
-       jsonLDRecord{}},
+       JsonLDRecord{}},
       {"script type must match exactly",
        "<script type=\"application/ld+json; charset=utf-8\">" + std::string(kArticle) +
            "</script><script type=\"Application/ld+json\">" + kArticle + "</script>",

@@ -12,15 +12,15 @@ namespace {
 using metadata_testing::ldScript;
 using metadata_testing::Page;
 
-metadataRecord metadataOf(const std::string& head, bool withJSONLD = true) {
+MetadataRecord metadataOf(const std::string& head, bool withJSONLD = true) {
   Page page("<html><head>" + head + "</head><body></body></html>");
-  std::optional<jsonLDRecord> ld;
+  std::optional<JsonLDRecord> ld;
   if (withJSONLD) ld = page.parser.getJSONLD();
   return page.parser.getArticleMetadata(ld);
 }
 
 TEST(Metadata, RecordHasExactlyTheEightKeys) {
-  metadataRecord md = metadataOf("");
+  MetadataRecord md = metadataOf("");
   std::vector<std::string> keys;
   for (const auto& [k, v] : md) {
     keys.push_back(k);
@@ -69,7 +69,7 @@ TEST(Metadata, SourcesInOrder) {
   const std::string ld = ldScript(
       R"({"@context":"https://schema.org","@type":"Article","name":"LD title","author":"plain string",)"
       R"("datePublished":"2001"})");
-  metadataRecord md = metadataOf(ld +
+  MetadataRecord md = metadataOf(ld +
                                  R"(<meta property="og:title" content="OG">)"
                                  R"(<meta name="author" content="Meta Author">)"
                                  R"(<meta property="dc:creator" content="DC Creator">)"
@@ -84,7 +84,7 @@ TEST(Metadata, SourcesInOrder) {
   EXPECT_EQ(md["publishedTime"], "2001");
 
   // Without the JSON-LD record the meta values apply.
-  metadataRecord noLD = metadataOf(ld + R"(<meta property="og:title" content="OG">)", false);
+  MetadataRecord noLD = metadataOf(ld + R"(<meta property="og:title" content="OG">)", false);
   EXPECT_EQ(noLD["title"], "OG");
   EXPECT_EQ(noLD["publishedTime"], "");
 }
@@ -110,7 +110,7 @@ TEST(Metadata, ArticleAuthorOnlyWhenNotALink) {
 }
 
 TEST(Metadata, UnescapesTextFieldsOnly) {
-  metadataRecord md = metadataOf(R"(<meta property="og:title" content="Tom &amp;amp; Jerry">)"
+  MetadataRecord md = metadataOf(R"(<meta property="og:title" content="Tom &amp;amp; Jerry">)"
                                  R"(<meta name="author" content="A &amp;lt;B&amp;gt;">)"
                                  R"(<meta property="og:site_name" content="&amp;copy; Site">)"
                                  R"(<meta property="og:image" content="/i.png?a=1&amp;amp;b=2">)");

@@ -28,10 +28,10 @@ class KeepRecords : public platform::log::Handler {
 struct Page {
   explicit Page(std::string_view html, std::string_view url = "https://example.com/news/story.html")
       : doc(platform::html::parseDocument(html)), log(std::make_shared<KeepRecords>()) {
-    parser.doc = doc.root;
-    parser.docArena = doc.arena;
-    parser.Logger = platform::log::Logger(log);
-    if (!url.empty()) parser.documentURL = platform::url::parse(url).value();
+    parser.run.doc = doc.root;
+    parser.run.docArena = doc.arena;
+    parser.options.Logger = platform::log::Logger(log);
+    if (!url.empty()) parser.run.documentURL = platform::url::parse(url).value();
   }
   platform::html::Document doc;
   std::shared_ptr<KeepRecords> log;

@@ -86,12 +86,12 @@ TEST(HeaderDuplicatesTitle, Threshold) {
   };
   for (const auto& c : cases) {
     Page page("<html><body>" + c.heading + "</body></html>");
-    page.parser.articleTitle = "bbbb cccccc";
+    page.parser.run.articleTitle = "bbbb cccccc";
     Node* body = platform::html::firstElementByTag(page.doc.root, platform::html::Tag::Body);
     EXPECT_EQ(page.parser.headerDuplicatesTitle(body->firstElementChild()), c.want) << c.heading;
   }
   Page page("<html><body>text</body></html>");
-  page.parser.articleTitle = "text";
+  page.parser.run.articleTitle = "text";
   Node* body = platform::html::firstElementByTag(page.doc.root, platform::html::Tag::Body);
   EXPECT_FALSE(page.parser.headerDuplicatesTitle(body->firstChild));
 }

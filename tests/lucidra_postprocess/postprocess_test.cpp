@@ -17,9 +17,9 @@ using platform::html::Node;
 struct Content {
   explicit Content(std::string_view inner, std::string_view pageURL = "http://example.com/blog/post/index.html?x=1")
       : doc(platform::html::parseDocument("<body><div id=\"root\">" + std::string(inner) + "</div></body>")) {
-    parser.doc = doc.root;
-    parser.docArena = doc.arena;
-    if (!pageURL.empty()) parser.documentURL = platform::url::parse(pageURL).value();
+    parser.run.doc = doc.root;
+    parser.run.docArena = doc.arena;
+    if (!pageURL.empty()) parser.run.documentURL = platform::url::parse(pageURL).value();
     for (Node* n = doc.root; n; n = platform::html::nextInTree(n, doc.root)) {
       if (n->isElement() && n->attr("id") == "root") root = n;
     }
@@ -265,7 +265,7 @@ TEST(CleanClasses, PreservedOnly) {
   }
 
   Content custom(R"(<p class="keep page drop">t</p>)");
-  custom.parser.PreservedClasses = {"keep", "drop"};
+  custom.parser.options.PreservedClasses = {"keep", "drop"};
   custom.root->setAttr("class", "drop root");
   custom.parser.cleanClasses(custom.root);
   EXPECT_EQ(platform::html::outerHTML(custom.root), R"(<div id="root" class="drop"><p class="keep drop">t</p></div>)");
@@ -286,7 +286,7 @@ TEST(PostProcessContent, AllPasses) {
 
 TEST(PostProcessContent, KeepAllClasses) {
   Content c(R"(<p class="lead x" data-lucidra-score="1.0000">t</p>)");
-  c.parser.KeepAllClasses = true;
+  c.parser.options.KeepAllClasses = true;
   c.parser.postProcessContent(c.root);
   EXPECT_EQ(c.html(), R"(<p class="lead x">t</p>)");
 }

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "lucidra/parser.h"
-#include "lucidra/utils.h"
 #include "platform/html/serializer.h"
+#include "platform/text/space.h"
 
 namespace lucidra {
+
+using platform::text::trimUnicodeSpace;
+
 namespace {
 
 using platform::html::Arena;

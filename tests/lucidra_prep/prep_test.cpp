@@ -15,7 +15,7 @@ using testing::Page;
 std::string prepared(std::string_view html) {
   Page page(html);
   Parser p = NewParser();
-  p.doc = page.root();
+  p.run.doc = page.root();
   p.prepDocument();
   return page.bodyHTML();
 }
@@ -49,7 +49,7 @@ TEST(PrepDocument, RemovesCommentsAndStylesAndRenamesFonts) {
       "<!--top--><html><head><!--h--><style>a{}</style><title>t</title></head>"
       "<body><!--b--><style>b{}</style><font color=red face=x>f<!--i--></font></body></html>");
   Parser p = NewParser();
-  p.doc = page.root();
+  p.run.doc = page.root();
   p.prepDocument();
   EXPECT_EQ(platform::html::outerHTML(page.root()),
             "<html><head><title>t</title></head><body><span color=\"red\" face=\"x\">f</span></body></html>");
@@ -61,7 +61,7 @@ TEST(PrepDocument, CopesWithoutBodyAndWithDeepTrees) {
   Node* html = platform::html::createElement(arena, Tag::Html);
   platform::html::appendChild(doc, html);
   Parser p = NewParser();
-  p.doc = doc;
+  p.run.doc = doc;
   p.prepDocument();  // no body: only the break step is skipped
 
   Node* body = platform::html::createElement(arena, Tag::Body);

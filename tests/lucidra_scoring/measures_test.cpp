@@ -4,8 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "lucidra/class_names.h"
 #include "lucidra/parser.h"
-#include "lucidra/utils.h"
+#include "lucidra/text_measures.h"
 #include "tests/lucidra_scoring/page_fixture.h"
 
 namespace lucidra {
@@ -44,7 +45,7 @@ TEST(CountCharsAndCommas, CountsAcrossTextNodes) {
   };
   for (const auto& c : cases) {
     TextNodes t(c.texts);
-    charsAndCommas got = countCharsAndCommas(t.div);
+    CharsAndCommas got = countCharsAndCommas(t.div);
     EXPECT_EQ(got.chars, c.chars);
     EXPECT_EQ(got.commas, c.commas);
   }
@@ -64,7 +65,7 @@ TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
     std::string text;
     const int count = static_cast<int>(next() % 24);
     for (int k = 0; k < count; ++k) text += pieces[next() % std::size(pieces)];
-    charCounter expected;
+    CharCounter expected;
     int64_t expectedCommas = 0;
     bool expectedLead = false;
     for (size_t i = 0; i < text.size();) {
@@ -84,7 +85,7 @@ TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
     // After a prefix that left the counter in each state, the segment continues it as the
     // code points would.
     for (std::string_view prefix : {"", " ", "x", "x "}) {
-      charCounter byRune, bySeg;
+      CharCounter byRune, bySeg;
       for (char c : prefix) {
         byRune.Count(static_cast<unsigned char>(c));
         bySeg.Count(static_cast<unsigned char>(c));
@@ -100,7 +101,7 @@ TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
 
 TEST(CountCharsAndCommas, IgnoresCommentsAndCountsScriptText) {
   Page page("<div id=t>ab<!-- ,,,, --><span>c,d</span><script>x,y</script></div>");
-  charsAndCommas got = countCharsAndCommas(page.byId("t"));
+  CharsAndCommas got = countCharsAndCommas(page.byId("t"));
   EXPECT_EQ(got.chars, 8);
   EXPECT_EQ(got.commas, 2);
 }

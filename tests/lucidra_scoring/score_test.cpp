@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lucidra/fixed_point.h"
 #include "lucidra/parser.h"
 #include "lucidra/text_memo.h"
-#include "lucidra/utils.h"
 #include "tests/lucidra_scoring/page_fixture.h"
 
 namespace lucidra {
@@ -194,7 +194,7 @@ TEST(TextMemo, TellsCollidingTextsApart) {
 
 TEST(ClassWeight, IsZeroWhenClassesAreNotWeighted) {
   Parser p = NewParser();
-  p.flagWeightClasses = false;
+  p.run.flagWeightClasses = false;
   Page page("<div id=t class=sidebar></div>");
   EXPECT_EQ(p.getClassWeight(page.byId("t")), 0);
 }

@@ -23,8 +23,8 @@ std::string prose(size_t n, size_t commas) {
 }
 
 // Runs candidate selection on the page's own document.
-Parser::topCandidateResult select(Page& page) {
-  return page.parser.selectTopCandidate(page.doc.root, page.body(), page.parser.Logger);
+Parser::TopCandidateResult select(Page& page) {
+  return page.parser.selectTopCandidate(page.doc.root, page.body(), page.parser.options.Logger);
 }
 
 std::string scoreOf(Page& page, const char* id) {
@@ -47,7 +47,7 @@ TEST(CandidateWalk, RemovesWhatCannotBeArticle) {
       "</body></html>");
   auto log = capture(page.parser);
   select(page);
-  EXPECT_EQ(page.parser.articleLang, "de");
+  EXPECT_EQ(page.parser.run.articleLang, "de");
   for (const char* gone : {"hidden", "modal", "nav", "side", "empty", "emptysec"})
     EXPECT_EQ(page.byId(gone), nullptr) << gone;
   for (const char* kept : {"nav2", "nav3", "sidemain", "sidetable", "sidelink"})
@@ -63,7 +63,7 @@ TEST(CandidateWalk, RemovesWhatCannotBeArticle) {
 
 TEST(CandidateWalk, UnlikelyCandidatesStayWithoutStripping) {
   Page page("<html><body><div id=side class=sidebar>x</div><div id=nav role=navigation>x</div></body></html>");
-  page.parser.flagStripUnlikelys = false;
+  page.parser.run.flagStripUnlikelys = false;
   select(page);
   EXPECT_NE(page.byId("side"), nullptr);
   EXPECT_NE(page.byId("nav"), nullptr);
@@ -72,14 +72,14 @@ TEST(CandidateWalk, UnlikelyCandidatesStayWithoutStripping) {
 TEST(CandidateWalk, BylineFromItempropNameDescendant) {
   Page page("<html><body><div id=by class=byline>By <span itemprop=name> Jane  Doe </span></div></body></html>");
   select(page);
-  EXPECT_EQ(page.parser.articleByline, "Jane  Doe");
+  EXPECT_EQ(page.parser.run.articleByline, "Jane  Doe");
   EXPECT_EQ(page.byId("by"), nullptr);
 }
 
 TEST(CandidateWalk, ShortBylineIsNormalised) {
   Page page("<html><body><p id=by class=author>  By \n  Jim </p><p id=by2 class=author>Other</p></body></html>");
   select(page);
-  EXPECT_EQ(page.parser.articleByline, "By Jim");
+  EXPECT_EQ(page.parser.run.articleByline, "By Jim");
   EXPECT_EQ(page.byId("by"), nullptr);
   EXPECT_NE(page.byId("by2"), nullptr);  // one byline only
 }
@@ -87,21 +87,21 @@ TEST(CandidateWalk, ShortBylineIsNormalised) {
 TEST(CandidateWalk, LongBylineStays) {
   Page page("<html><body><p id=by class=author>" + std::string(100, 'x') + "</p></body></html>");
   select(page);
-  EXPECT_EQ(page.parser.articleByline, "");
+  EXPECT_EQ(page.parser.run.articleByline, "");
   EXPECT_NE(page.byId("by"), nullptr);
 }
 
 TEST(CandidateWalk, KnownBylineIsNotSearched) {
   Page page("<html><body><p id=by class=author>Jim</p></body></html>");
-  page.parser.articleByline = "Ann";
+  page.parser.run.articleByline = "Ann";
   select(page);
-  EXPECT_EQ(page.parser.articleByline, "Ann");
+  EXPECT_EQ(page.parser.run.articleByline, "Ann");
   EXPECT_NE(page.byId("by"), nullptr);
 }
 
 TEST(CandidateWalk, OnlyFirstTitleHeadingIsRemoved) {
   Page page("<html><body><h1 id=t1>The Article Title</h1><h2 id=t2>The Article Title</h2></body></html>");
-  page.parser.articleTitle = "The Article Title";
+  page.parser.run.articleTitle = "The Article Title";
   auto log = capture(page.parser);
   select(page);
   EXPECT_EQ(page.byId("t1"), nullptr);
@@ -234,7 +234,7 @@ TEST(TopCandidate, SharedAncestorOfThreeCloseRivals) {
   Page three(branches(3));  // only two rivals: single-child parents lead to b1
   EXPECT_EQ(select(three).topCandidate, three.byId("b1"));
   Page onlyOne(branches(4));
-  onlyOne.parser.TopCandidateCount = 1;
+  onlyOne.parser.options.TopCandidateCount = 1;
   EXPECT_EQ(select(onlyOne).topCandidate, onlyOne.byId("b1"));
 }
 

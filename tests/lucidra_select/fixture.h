@@ -29,8 +29,8 @@ inline std::string inner(const Node* n) { return n ? platform::html::innerHTML(n
 // A parsed page whose document the Parser extracts from.
 struct Page {
   explicit Page(std::string_view html) : doc(platform::html::parseDocument(html)) {
-    parser.doc = doc.root;
-    parser.docArena = doc.arena;
+    parser.run.doc = doc.root;
+    parser.run.docArena = doc.arena;
   }
   Node* byId(std::string_view id) { return testing::byId(doc.root, id); }
   Node* body() { return platform::html::firstElementByTag(doc.root, platform::html::Tag::Body); }
@@ -92,7 +92,7 @@ class CaptureHandler : public platform::log::Handler {
 
 inline std::shared_ptr<CaptureHandler> capture(Parser& p) {
   auto h = std::make_shared<CaptureHandler>();
-  p.Logger = platform::log::Logger(h);
+  p.options.Logger = platform::log::Logger(h);
   return h;
 }
 

@@ -35,11 +35,11 @@ TEST(GrabArticle, NoBodyGivesNothing) {
   Node* doc = platform::html::createDocument(*arena);
   platform::html::appendChild(doc, platform::html::createElement(*arena, Tag::Html));
   Parser p;
-  p.doc = doc;
-  p.docArena = arena;
+  p.run.doc = doc;
+  p.run.docArena = arena;
   auto log = capture(p);
   EXPECT_EQ(p.grabArticle(), nullptr);
-  EXPECT_TRUE(p.attempts.empty());
+  EXPECT_TRUE(p.run.attempts.empty());
   ASSERT_EQ(log->records.size(), 1u);
   EXPECT_EQ(log->records[0].msg, "no body found in document");
   EXPECT_EQ(log->records[0].level, platform::log::Level::Error);
@@ -50,8 +50,8 @@ TEST(GrabArticle, LongEnoughFirstPassEndsAtOnce) {
   const std::string before = outer(page.doc.root);
   Node* content = page.parser.grabArticle();
   ASSERT_NE(content, nullptr);
-  EXPECT_TRUE(page.parser.attempts.empty());
-  EXPECT_TRUE(page.parser.flagStripUnlikelys && page.parser.flagWeightClasses && page.parser.flagCleanConditionally);
+  EXPECT_TRUE(page.parser.run.attempts.empty());
+  EXPECT_TRUE(page.parser.run.flagStripUnlikelys && page.parser.run.flagWeightClasses && page.parser.run.flagCleanConditionally);
   // A new page element holds the kept top candidate, renamed to a div.
   Node* pageEl = content->firstChild;
   ASSERT_NE(pageEl, nullptr);
@@ -71,18 +71,18 @@ TEST(GrabArticle, FourShortPassesTakeTheLongestEarliest) {
   auto log = capture(page.parser);
   Node* content = page.parser.grabArticle();
   ASSERT_NE(content, nullptr);
-  EXPECT_FALSE(page.parser.flagStripUnlikelys || page.parser.flagWeightClasses || page.parser.flagCleanConditionally);
-  ASSERT_EQ(page.parser.attempts.size(), 4u);
-  ASSERT_EQ(page.parser.passArenas.size(), 4u);
-  EXPECT_EQ(content, page.parser.attempts[0].articleContent);
-  EXPECT_EQ(content->arena(), page.parser.passArenas[1].get());
-  EXPECT_EQ(page.parser.attempts[0].textLength, 40);
-  EXPECT_EQ(page.parser.attempts[3].textLength, 24);  // pass 1, last after the stable sort
+  EXPECT_FALSE(page.parser.run.flagStripUnlikelys || page.parser.run.flagWeightClasses || page.parser.run.flagCleanConditionally);
+  ASSERT_EQ(page.parser.run.attempts.size(), 4u);
+  ASSERT_EQ(page.parser.run.passArenas.size(), 4u);
+  EXPECT_EQ(content, page.parser.run.attempts[0].articleContent);
+  EXPECT_EQ(content->arena(), page.parser.run.passArenas[1].get());
+  EXPECT_EQ(page.parser.run.attempts[0].textLength, 40);
+  EXPECT_EQ(page.parser.run.attempts[3].textLength, 24);  // pass 1, last after the stable sort
   // Only the winner's pass copy is still held; the losers' were freed as they lost.
-  EXPECT_EQ(page.parser.passArenas[0], nullptr);
-  EXPECT_EQ(page.parser.passArenas[2], nullptr);
-  EXPECT_EQ(page.parser.passArenas[3], nullptr);
-  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(page.parser.attempts[i].articleContent, nullptr);
+  EXPECT_EQ(page.parser.run.passArenas[0], nullptr);
+  EXPECT_EQ(page.parser.run.passArenas[2], nullptr);
+  EXPECT_EQ(page.parser.run.passArenas[3], nullptr);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(page.parser.run.attempts[i].articleContent, nullptr);
 
   std::vector<std::string> info;
   for (const auto& r : log->records)
@@ -107,15 +107,15 @@ TEST(GrabArticle, FourShortPassesTakeTheLongestEarliest) {
 TEST(GrabArticle, NothingWhenEveryPassIsEmpty) {
   Page page("<html><body></body></html>");
   EXPECT_EQ(page.parser.grabArticle(), nullptr);
-  EXPECT_EQ(page.parser.attempts.size(), 4u);
+  EXPECT_EQ(page.parser.run.attempts.size(), 4u);
 }
 
 TEST(GrabArticle, MinTextLengthZeroAcceptsTheFirstPass) {
   Page page("<html><body></body></html>");
-  page.parser.MinTextLength = 0;
+  page.parser.options.MinTextLength = 0;
   Node* content = page.parser.grabArticle();
   ASSERT_NE(content, nullptr);
-  EXPECT_TRUE(page.parser.attempts.empty());
+  EXPECT_TRUE(page.parser.run.attempts.empty());
   // The empty wrapping div fell to conditional cleaning, so nothing carries the page marks.
   EXPECT_EQ(content->firstChild, nullptr);
 }
@@ -135,7 +135,7 @@ TEST(GrabArticle, SiblingRules) {
             "<x-a id=cls class=zzz>" + small + "</x-a>"
             "<x-a id=nocls>" + small + "</x-a>"
             "</x-a></body></html>");
-  page.parser.MinTextLength = 0;
+  page.parser.options.MinTextLength = 0;
   auto log = capture(page.parser);
   Node* content = page.parser.grabArticle();
   ASSERT_NE(content, nullptr);
@@ -172,15 +172,15 @@ TEST(GrabArticle, FirstPassOnTheDocumentGivesWhatCopiesGive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Page onCopies(c.html), onDocument(c.html);
-    onDocument.parser.firstPassOnDocument = true;
+    onDocument.parser.run.firstPassOnDocument = true;
     Node* expected = onCopies.parser.grabArticle();
     Node* got = onDocument.parser.grabArticle();
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(outer(got), outer(expected));
-    ASSERT_EQ(onDocument.parser.attempts.size(), c.attempts);
-    ASSERT_EQ(onCopies.parser.attempts.size(), c.attempts);
+    ASSERT_EQ(onDocument.parser.run.attempts.size(), c.attempts);
+    ASSERT_EQ(onCopies.parser.run.attempts.size(), c.attempts);
     for (size_t i = 0; i < c.attempts; ++i)
-      EXPECT_EQ(onDocument.parser.attempts[i].textLength, onCopies.parser.attempts[i].textLength);
+      EXPECT_EQ(onDocument.parser.run.attempts[i].textLength, onCopies.parser.run.attempts[i].textLength);
     // The first pass took no copy: it ran in the document's own arena.
     if (c.attempts == 0) EXPECT_EQ(got->arena(), onDocument.doc.arena.get());
     else EXPECT_NE(got->arena(), onDocument.doc.arena.get());

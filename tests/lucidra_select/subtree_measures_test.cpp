@@ -9,7 +9,7 @@
 
 #include "fixture.h"
 #include "lucidra/subtree_measures.h"
-#include "lucidra/utils.h"
+#include "lucidra/text_measures.h"
 #include "tests/support/external_data.h"
 
 namespace lucidra::testing {
@@ -30,7 +30,7 @@ void expectAgreement(const std::string& html, const std::string& label, int stri
   for (const Node* n : all.nodes()) {
     const auto& m = measured[all.find(n)];
     EXPECT_TRUE(m.measured);
-    charsAndCommas cc = countCharsAndCommas(n);
+    CharsAndCommas cc = countCharsAndCommas(n);
     double density = page.parser.getLinkDensity(const_cast<Node*>(n));
     if (m.chars != cc.chars || m.commas != cc.commas || std::abs(m.linkDensity - density) > 1e-12) {
       if (++mismatches <= 3)

@@ -128,23 +128,28 @@ TEST(SpaceSets, MembersAndBorders) {
 
 TEST(SpaceSets, TrimsRemoveOnlyTheirSet) {
   struct Case {
-    std::string_view in, html, ascii, unicode;
+    std::string_view in, html, ascii, unicode, httpTabOrSpace, httpWhitespace;
   } cases[] = {
-      {" \t\n x y \r\f", "x y", "x y", "x y"},
-      {"\vx\v", "\vx\v", "x", "x"},
-      {"\xC2\xA0x\xE3\x80\x80", "\xC2\xA0x\xE3\x80\x80", "\xC2\xA0x\xE3\x80\x80", "x"},  // NBSP, ideographic space
-      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},                 // zero-width space
-      {"  \xA0", "\xA0", "\xA0", "\xA0"},   // a stray byte is not white space
-      {"a\x85", "a\x85", "a\x85", "a\x85"}, // nor is the second byte of U+0085 alone
-      {"\xE2\x80\xA8\xE2\x80", "\xE2\x80\xA8\xE2\x80", "\xE2\x80\xA8\xE2\x80", "\xE2\x80"},  // LS, then a truncated one
-      {" \xC2\xA0 ", "\xC2\xA0", "\xC2\xA0", ""},
-      {"", "", "", ""},
+      {" \t\n x y \r\f", "x y", "x y", "x y", "\n x y \r\f", "x y \r\f"},
+      {"\vx\v", "\vx\v", "x", "x", "\vx\v", "\vx\v"},
+      {"\r\n\tx\t\r\n", "x", "x", "x", "\r\n\tx\t\r\n", "x"},
+      {"\xC2\xA0x\xE3\x80\x80", "\xC2\xA0x\xE3\x80\x80", "\xC2\xA0x\xE3\x80\x80", "x", "\xC2\xA0x\xE3\x80\x80",
+       "\xC2\xA0x\xE3\x80\x80"},  // NBSP, ideographic space
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // zero-width space
+      {"  \xA0", "\xA0", "\xA0", "\xA0", "\xA0", "\xA0"},   // a stray byte is not white space
+      {"a\x85", "a\x85", "a\x85", "a\x85", "a\x85", "a\x85"}, // nor is the second byte of U+0085 alone
+      {"\xE2\x80\xA8\xE2\x80", "\xE2\x80\xA8\xE2\x80", "\xE2\x80\xA8\xE2\x80", "\xE2\x80", "\xE2\x80\xA8\xE2\x80",
+       "\xE2\x80\xA8\xE2\x80"},  // LS, then a truncated one
+      {" \xC2\xA0 ", "\xC2\xA0", "\xC2\xA0", "", "\xC2\xA0", "\xC2\xA0"},
+      {"", "", "", "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.in));
     EXPECT_EQ(trimHtmlSpace(c.in), c.html);
     EXPECT_EQ(trimAsciiSpace(c.in), c.ascii);
     EXPECT_EQ(trimUnicodeSpace(c.in), c.unicode);
+    EXPECT_EQ(trimHttpTabOrSpace(c.in), c.httpTabOrSpace);
+    EXPECT_EQ(trimHttpWhitespace(c.in), c.httpWhitespace);
   }
 }
 
