@@ -129,8 +129,10 @@ platform::Result<Article> Parser::Parse(std::string&& input, const platform::url
 platform::Result<Article> Parser::parseText(platform::Result<std::string> text, const platform::url::URL* pageURL) {
   if (!text.ok()) return text.error();
   if (options.Deadline.passed()) return platform::deadlineExceeded();
-  // The document keeps the text: its strings point into it rather than copying it.
-  platform::html::Document document = platform::html::parseDocumentKeepingText(std::move(*text));
+  // The document keeps the text: its strings point into it rather than copying it. The
+  // decoded text is valid UTF-8 (see decodePage), so the parser need not check it again.
+  platform::html::Document document =
+      platform::html::parseDocumentKeepingText(std::move(*text), platform::html::InputText::ValidUTF8);
   return ParseAndMutate(std::move(document), pageURL);
 }
 

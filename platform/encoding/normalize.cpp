@@ -1,5 +1,7 @@
 #include "platform/encoding/normalize.h"
 
+#include <algorithm>
+
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 
@@ -40,6 +42,22 @@ constexpr size_t kJoinGap = 64;
 // Whether the UTF-8 byte starts a code point below U+0300 (ASCII, or a lead byte C2..CB).
 bool startsLowCodePoint(unsigned char b) { return b < 0x80 || (b >= 0xC0 && b < 0xCC); }
 
+// The index of the first byte of 0xCC or above in [i, limit), or `limit`: sixteen bytes at
+// a time, as pages written in Latin script hold few such bytes far apart.
+size_t findHighByte(std::string_view s, size_t i, size_t limit) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi8(static_cast<char>(0xCB));
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const int high = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, low), low)) ^ 0xFFFF;
+    if (high) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  }
+#endif
+  for (; i < limit; ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0xCC) return i;
+  return limit;
+}
+
 }  // namespace
 
 bool isNFC(std::string_view utf8) {
@@ -55,21 +73,8 @@ bool isNFC(std::string_view utf8) {
   // the text.
   const size_t n = utf8.size();
   for (size_t i = 0; i < n; ++i) {
-#if defined(__SSE2__)
-    // Skip sixteen bytes at a time while none is 0xCC or above.
-    const __m128i low = _mm_set1_epi8(static_cast<char>(0xCB));
-    while (i + 16 <= n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8.data() + i));
-      const int high = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, low), low)) ^ 0xFFFF;
-      if (high) {
-        i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
-        break;
-      }
-      i += 16;
-    }
+    i = findHighByte(utf8, i, n);
     if (i >= n) break;
-#endif
-    if (static_cast<unsigned char>(utf8[i]) < 0xCC) continue;
     size_t start = i;
     if (start > 0)
       for (--start; start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80;) --start;
@@ -78,9 +83,9 @@ bool isNFC(std::string_view utf8) {
     size_t end = i + 1;
     for (;;) {
       while (end < n && !startsLowCodePoint(static_cast<unsigned char>(utf8[end]))) ++end;
-      size_t next = end;
-      while (next < n && next - end < kJoinGap && static_cast<unsigned char>(utf8[next]) < 0xCC) ++next;
-      if (next >= n || next - end >= kJoinGap) break;
+      const size_t limit = std::min(n, end + kJoinGap);
+      const size_t next = findHighByte(utf8, end, limit);
+      if (next >= limit) break;
       end = next + 1;
     }
     const std::string_view stretch = utf8.substr(start, end - start);

@@ -51,15 +51,20 @@ constexpr std::string_view kReplacementUTF8 = "\xEF\xBF\xBD";
 
 }  // namespace
 
-std::string_view preprocessInput(std::string_view input, std::string& storage) {
+std::string_view preprocessInput(std::string_view input, std::string& storage, InputText kind) {
   // Fast path: most pages are valid UTF-8 without CR and are used as they are.
   size_t i = 0;
   size_t len = 0;
-  while (true) {
-    i = plainRunEnd(input, i);
-    if (i >= input.size() || input[i] == '\r') break;
-    if (text::readSequence(input, i, len) == text::kInvalidSequence) break;
-    i += len;
+  if (kind == InputText::ValidUTF8) {
+    const void* cr = input.empty() ? nullptr : std::memchr(input.data(), '\r', input.size());
+    i = cr ? static_cast<size_t>(static_cast<const char*>(cr) - input.data()) : input.size();
+  } else {
+    while (true) {
+      i = plainRunEnd(input, i);
+      if (i >= input.size() || input[i] == '\r') break;
+      if (text::readSequence(input, i, len) == text::kInvalidSequence) break;
+      i += len;
+    }
   }
   if (i == input.size()) return input;
 

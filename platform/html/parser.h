@@ -7,14 +7,16 @@
 #include <string_view>
 
 #include "platform/html/dom.h"
+#include "platform/html/input_stream.h"
 
 namespace platform::html {
 
 // Parses UTF-8 text (invalid byte sequences become U+FFFD) into a new document.
 Document parseDocument(std::string_view utf8);
 // The same, with the text handed over: the document keeps it, and its names, texts and
-// attribute values point into it instead of holding copies.
-Document parseDocumentKeepingText(std::string&& utf8);
+// attribute values point into it instead of holding copies. Text known to be valid UTF-8
+// (a decoder's output) is not checked again.
+Document parseDocumentKeepingText(std::string&& utf8, InputText kind = InputText::Unchecked);
 
 // The fragment parsing algorithm (as for innerHTML): parses UTF-8 text as the contents of
 // a context element, named in lower case ("td", "title", "path") in the given namespace,

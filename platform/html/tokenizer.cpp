@@ -223,8 +223,8 @@ struct AttrText {
 }  // namespace
 
 struct Tokenizer::Impl {
-  explicit Impl(std::string_view input)
-      : owned(std::make_unique<std::string>()), s(preprocessInput(input, *owned)) {}
+  Impl(std::string_view input, InputText kind)
+      : owned(std::make_unique<std::string>()), s(preprocessInput(input, *owned, kind)) {}
 
   std::unique_ptr<std::string> owned;  // the cleaned copy when the input needs one
   std::string_view s;
@@ -1347,7 +1347,7 @@ void Tokenizer::Impl::stepScript() {
   }
 }
 
-Tokenizer::Tokenizer(std::string_view input) : impl_(new Impl(input)) {}
+Tokenizer::Tokenizer(std::string_view input, InputText kind) : impl_(new Impl(input, kind)) {}
 Tokenizer::~Tokenizer() { delete impl_; }
 
 void Tokenizer::setState(State s) {

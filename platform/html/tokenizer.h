@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/html/input_stream.h"
+
 namespace platform::html {
 
 enum class TokenType : uint8_t { Doctype, StartTag, EndTag, Comment, Character, EndOfFile };
@@ -43,8 +45,9 @@ class Tokenizer {
   enum class State : uint8_t { Data, RCDATA, RAWTEXT, ScriptData, PLAINTEXT };
 
   // `input` must stay alive while tokenizing. Input preprocessing (CR LF and CR to LF,
-  // invalid UTF-8 to U+FFFD) is the tokenizer's job.
-  explicit Tokenizer(std::string_view input);
+  // invalid UTF-8 to U+FFFD) is the tokenizer's job; `kind` says whether the input is
+  // known to be valid UTF-8.
+  explicit Tokenizer(std::string_view input, InputText kind = InputText::Unchecked);
   ~Tokenizer();
 
   // Fills `out` with the next token. Character tokens carry a maximal run of characters

@@ -11,7 +11,9 @@ namespace platform::html {
 
 TreeBuilder::TreeBuilder(Arena& arena, Node* document) : arena_(arena), document_(document) {}
 
-void TreeBuilder::run(std::string_view utf8, bool inputKept) { tokenLoop(utf8, inputKept, Tokenizer::State::Data); }
+void TreeBuilder::run(std::string_view utf8, bool inputKept, InputText kind) {
+  tokenLoop(utf8, inputKept, Tokenizer::State::Data, kind);
+}
 
 namespace {
 // The tokenizer state a fragment starts in: that of the context element's content.
@@ -41,8 +43,8 @@ void TreeBuilder::runFragment(std::string_view utf8, Node* root, Node* context) 
   tokenLoop(utf8, false, fragmentTokenizerState(context));
 }
 
-void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState) {
-  Tokenizer tokenizer(utf8);
+void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState, InputText kind) {
+  Tokenizer tokenizer(utf8, kind);
   tokenizer_ = &tokenizer;
   if (firstState != Tokenizer::State::Data) tokenizer.setState(firstState);
   // A cleaned copy of the input becomes the arena's; the input itself only when the
@@ -793,13 +795,13 @@ Document parseDocument(std::string_view utf8) {
   return d;
 }
 
-Document parseDocumentKeepingText(std::string&& utf8) {
+Document parseDocumentKeepingText(std::string&& utf8, InputText kind) {
   Document d;
   d.arena = std::make_shared<Arena>();
   const std::string_view kept = d.arena->keep(std::make_unique<std::string>(std::move(utf8)));
   d.root = createDocument(*d.arena);
   TreeBuilder builder(*d.arena, d.root);
-  builder.run(kept, true);
+  builder.run(kept, true, kind);
   return d;
 }
 

@@ -82,13 +82,14 @@ class TreeBuilder : private OptionPopWatcher {
  public:
   TreeBuilder(Arena& arena, Node* document);
   // `inputKept`: the arena keeps `utf8` alive, so nodes may point into it.
-  void run(std::string_view utf8, bool inputKept = false);
+  void run(std::string_view utf8, bool inputKept = false, InputText kind = InputText::Unchecked);
   // The fragment parsing algorithm: `root` (an html element the document holds) receives
   // the nodes parsed as the contents of `context`, an element outside the tree.
   void runFragment(std::string_view utf8, Node* root, Node* context);
 
  private:
-  void tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState);
+  void tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::State firstState,
+                 InputText kind = InputText::Unchecked);
   void process(TreeToken& t);
   // The current node, or the context element while a fragment's root is alone on the
   // stack: the node whose namespace decides between HTML and foreign rules.

@@ -32,8 +32,8 @@ std::string describe(const Token& t) {
 
 // Tokenizes the whole input, switching text states after start tags the way the tree
 // builder does, and returns the tokens joined with '|' (the final EOF left out).
-std::string tokenize(std::string_view input, bool cdata = false) {
-  Tokenizer tok(input);
+std::string tokenize(std::string_view input, bool cdata = false, InputText kind = InputText::Unchecked) {
+  Tokenizer tok(input, kind);
   tok.setCdataAllowed(cdata);
   Token t;
   std::string out;
@@ -218,6 +218,25 @@ TEST(Tokenizer, InputPreprocessing) {
       {"stops inside long runs", std::string(15, 'a') + "\r" + std::string(17, 'b') + "\xFF" + std::string(16, 'c') + "\r\n" + "\xC3\xA9" + std::string(31, 'd'),
        "\"" + std::string(15, 'a') + "\n" + std::string(17, 'b') + "\xEF\xBF\xBD" + std::string(16, 'c') + "\n" + "\xC3\xA9" + std::string(31, 'd') + "\""},
   });
+}
+
+// A decoder's output skips the UTF-8 check; its line breaks must still be normalised, at
+// any place of the text, with the text around them (multi-byte sequences among it) kept.
+TEST(Tokenizer, TextKnownValidStillHasItsLineBreaksNormalised) {
+  const std::string longRun(40, 'x');
+  const std::vector<std::string> inputs = {
+      "",
+      "no line break \xC3\xA9 here",
+      "\r\nfirst",
+      "last\r",
+      "a\r\nb\rc\r\r\n",
+      "\xE2\x82\xAC\r\xF0\x9F\x98\x80\r\n\xC3\xA9",
+      "<a b='1\r\n2'>" + longRun + "\r" + longRun,
+  };
+  for (const std::string& in : inputs) {
+    EXPECT_EQ(tokenize(in, false, InputText::ValidUTF8), tokenize(in)) << in;
+    EXPECT_EQ(tokenize(in, false, InputText::ValidUTF8).find('\r'), std::string::npos) << in;
+  }
 }
 
 TEST(Tokenizer, ManyAttributesStayLinearAndDropDuplicates) {
