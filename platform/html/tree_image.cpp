@@ -31,11 +31,7 @@ TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
   return img;
 }
 
-void TreeImage::addText(std::string_view text) {
-  if (text.size() < kLongText) {
-    data_.push_back(Text{text.data(), static_cast<uint32_t>(text.size())});
-    return;
-  }
+void TreeImage::addLongText(std::string_view text) {
   data_.push_back(Text{text.data(), kLongText});
   longTexts_.push_back(text);
 }

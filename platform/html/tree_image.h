@@ -55,7 +55,11 @@ class TreeImage {
   static_assert(sizeof(Text) == 12);
   static constexpr uint32_t kLongText = UINT32_MAX;
 
-  void addText(std::string_view text);
+  void addText(std::string_view text) {
+    if (text.size() < kLongText) data_.push_back(Text{text.data(), static_cast<uint32_t>(text.size())});
+    else addLongText(text);
+  }
+  void addLongText(std::string_view text);
 
   std::vector<Entry> entries_;
   // In blocks: a vector would hold its texts twice over while it doubles, and their number
