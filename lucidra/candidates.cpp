@@ -328,9 +328,19 @@ struct CandidateSlot {
   // The lowest level at which the element was reached as an ancestor (5: not yet).
   uint8_t reach = 5;
   Kind kind = Kind::Unscored;
-  double score = 0;    // the running score, as storing and reading it back would round it
-  double lastSum = 0;  // the last sum, unrounded: the score that is stored
+  bool summed = false;  // `value` is the last sum (otherwise the score the element starts from)
+  // One double, not the running score and the last sum apart (sixteen bytes a slot, not 24,
+  // on a page of millions of scored paragraphs): the running score is the last sum as storing
+  // and reading it back would round it, and the last sum is the score that is stored.
+  double value = 0;
+
+  double score() const { return summed ? Parser::storedScore(value) : value; }
+  void add(double share) {
+    value = score() + share;
+    summed = true;
+  }
 };
+static_assert(sizeof(CandidateSlot) == 16);
 
 struct SlotRef {
   Node* node;
@@ -345,7 +355,7 @@ struct ScoreTable {
   // Sized for the scored elements: their ancestors are mostly shared (or scored themselves),
   // and the table doubles when they are not, where a guess of several per element would
   // reserve hundreds of megabytes on a page of millions of paragraphs.
-  explicit ScoreTable(size_t scoredCount) : index(scoredCount) {}
+  explicit ScoreTable(size_t scoredCount) : index(scoredCount) { slots.reserve(scoredCount); }
 
   NodeIndex index;
   std::vector<CandidateSlot> slots;  // slots[k] for the element numbered k
@@ -355,7 +365,7 @@ struct ScoreTable {
 
   const SubtreeMeasure* measureOf(const Node* n) const {
     const uint32_t k = index.find(n);
-    return k != NodeIndex::npos && measures[k].measured ? &measures[k] : nullptr;
+    return k != NodeIndex::npos && measures[k].measured() ? &measures[k] : nullptr;
   }
 };
 
@@ -385,11 +395,11 @@ void openSlot(Parser& p, ScoreTable& t, Node* el, uint32_t k) {
   CandidateSlot& slot = t.slots[k];
   if (p.hasContentScore(el)) {
     slot.kind = CandidateSlot::Kind::ScoredBefore;
-    slot.score = p.getContentScore(el);
+    slot.value = p.getContentScore(el);
     t.scoredBefore.push_back({el, k});
   } else {
     slot.kind = CandidateSlot::Kind::Candidate;
-    slot.score = p.initialScore(el);
+    slot.value = p.initialScore(el);
     t.candidates.push_back({el, k});
   }
 }
@@ -412,12 +422,10 @@ bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Node*>& toScor
       const uint32_t k = t.index.find(anc);  // numbered by numberSlots, with the same ancestors
       if (k == NodeIndex::npos) continue;
       if (t.slots[k].kind == CandidateSlot::Kind::Unscored) openSlot(p, t, anc, k);
-      CandidateSlot& slot = t.slots[k];
-      slot.lastSum = slot.score + contentScore / scoreDivider(level);
-      slot.score = Parser::storedScore(slot.lastSum);
+      t.slots[k].add(contentScore / scoreDivider(level));
     }
   }
-  for (const SlotRef& r : t.scoredBefore) p.setContentScore(r.node, t.slots[r.slot].lastSum);
+  for (const SlotRef& r : t.scoredBefore) p.setContentScore(r.node, t.slots[r.slot].value);
   return true;
 }
 
@@ -435,7 +443,7 @@ bool discountLinkDensity(Parser& p, const ScoreTable& t, const Logger& log, Scor
     Node* c = r.node;
     const SubtreeMeasure* measured = t.measureOf(c);
     double linkDensity = measured ? measured->linkDensity : p.getLinkDensity(c);
-    const double discounted = t.slots[r.slot].score * (1 - linkDensity);
+    const double discounted = t.slots[r.slot].score() * (1 - linkDensity);
     p.setContentScore(c, discounted);
     double s = Parser::storedScore(discounted);
     if (log.enabled(Level::Debug)) log.debug("scored candidate", {{"score", s}, {"node", lazyNode(c)}});
@@ -481,10 +489,14 @@ Parser::TopCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   CandidateWalk w;
   if (!walkDocument(*this, root, w, passLog)) return {};
 
+  // The list grew by doubling; trimmed, it does not hold up to twice its size while the
+  // tables are built beside it.
+  w.toScore.shrink_to_fit();
   ScoreTable table(w.toScore.size());
   numberSlots(table, w.toScore);
   table.measures = measureSubtrees(root, table.index);
   if (!distributeScores(*this, table, w.toScore)) return {};
+  std::vector<Node*>().swap(w.toScore);  // the candidates' list comes next
 
   ScoredCandidates scored;
   if (!discountLinkDensity(*this, table, passLog, scored)) return {};

@@ -20,7 +20,10 @@ class NodeIndex {
  public:
   static constexpr uint32_t npos = UINT32_MAX;
 
-  explicit NodeIndex(size_t expected = 0) { rehash(capacityFor(expected)); }
+  explicit NodeIndex(size_t expected = 0) {
+    nodes_.reserve(expected);
+    rehash(capacityFor(expected));
+  }
 
   // The node's number, given now when the node is new.
   uint32_t add(const platform::html::Node* n) {

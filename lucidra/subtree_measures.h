@@ -14,15 +14,20 @@
 
 namespace lucidra {
 
+// Twenty-four bytes: a page of millions of scored paragraphs has a measure for each, so
+// "not measured" is a negative count rather than a flag that would pad the struct to 32.
 struct SubtreeMeasure {
-  int64_t chars = 0;         // as countCharsAndCommas
+  int64_t chars = -1;        // as countCharsAndCommas; -1 when not measured
   int64_t commas = 0;        // as countCharsAndCommas
   double linkDensity = 0;    // as Parser::getLinkDensity
-  bool measured = false;     // the element lies in the walked subtree
+
+  // The element lies in the walked subtree.
+  bool measured() const { return chars >= 0; }
 };
+static_assert(sizeof(SubtreeMeasure) == 24);
 
 // Measures of the elements of `wanted` (entry k for the node numbered k); those that lie in
-// root's subtree (root included) are measured, the others keep measured == false.
+// root's subtree (root included) are measured, the others stay unmeasured.
 std::vector<SubtreeMeasure> measureSubtrees(const platform::html::Node* root, const NodeIndex& wanted);
 
 }  // namespace lucidra

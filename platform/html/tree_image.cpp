@@ -14,7 +14,7 @@ TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
     const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
     const std::span<const Attribute> attrs = n->attrs();
     img.entries_.push_back(Entry{depth, static_cast<uint32_t>(attrs.size()), n->tag, n->kind, !interned});
-    if (!interned) img.data_.push_back(n->data_);
+    if (!interned) img.addText(n->data_);
     img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
     // Next node in document order, keeping the depth in step.
     if (n->firstChild) {
@@ -31,12 +31,18 @@ TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
   return img;
 }
 
+void TreeImage::addLongText(std::string_view text) {
+  data_.push_back(Text{text.data(), kLongText});
+  longTexts_.push_back(text);
+}
+
 Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   into.adopt(std::move(source));
   Node* root = nullptr;
   Node* cur = nullptr;  // the node built last
   uint32_t curDepth = 0;
-  size_t data = 0, attr = 0;
+  size_t attr = 0, longText = 0;
+  auto text = data_.begin();
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
   constexpr size_t kBlock = 8 * 1024;
   char* block = nullptr;
@@ -51,6 +57,11 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
     block += size;
     left -= size;
     return mem;
+  };
+  // The texts in the order the entries ask for them.
+  auto nextText = [&]() -> std::string_view {
+    const Text t = *text++;
+    return t.size == kLongText ? longTexts_[longText++] : std::string_view(t.data, t.size);
   };
   for (const Entry& e : entries_) {
     // One level down: the first child of the node built last. Otherwise the node built last,
@@ -70,7 +81,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
                                             .tag = e.tag,
                                             .parent = parent,
                                             .prev_ = prev,
-                                            .data_ = e.hasData ? data_[data++] : tagName(e.tag)};
+                                            .data_ = e.hasData ? nextText() : tagName(e.tag)};
     if (e.nattrs) {
       const uint32_t cap = attrCapacityFor(e.nattrs);  // as reserveAttrs would have grown it
       n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{e.nattrs, cap};

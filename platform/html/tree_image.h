@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,30 @@ class TreeImage {
     bool hasData;     // the next of data_; otherwise the name of the interned tag
   };
   static_assert(sizeof(Entry) == 12);
+
+  // A text as a pointer and a 32-bit length: twelve bytes, not sixteen, for each of the
+  // millions of texts of a large page. A text of 4 GiB or more keeps its whole view in
+  // `longTexts_` and is marked by the largest length.
+#pragma pack(push, 4)
+  struct Text {
+    const char* data;
+    uint32_t size;
+  };
+#pragma pack(pop)
+  static_assert(sizeof(Text) == 12);
+  static constexpr uint32_t kLongText = UINT32_MAX;
+
+  void addText(std::string_view text) {
+    if (text.size() < kLongText) data_.push_back(Text{text.data(), static_cast<uint32_t>(text.size())});
+    else addLongText(text);
+  }
+  void addLongText(std::string_view text);
+
   std::vector<Entry> entries_;
-  std::vector<std::string_view> data_;
+  // In blocks: a vector would hold its texts twice over while it doubles, and their number
+  // is not known up front.
+  std::deque<Text> data_;
+  std::vector<std::string_view> longTexts_;
   std::vector<Attribute> attrs_;
 };
 

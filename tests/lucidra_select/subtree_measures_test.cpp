@@ -29,7 +29,7 @@ void expectAgreement(const std::string& html, const std::string& label, int stri
   int mismatches = 0;
   for (const Node* n : all.nodes()) {
     const auto& m = measured[all.find(n)];
-    EXPECT_TRUE(m.measured);
+    EXPECT_TRUE(m.measured());
     CharsAndCommas cc = countCharsAndCommas(n);
     double density = page.parser.getLinkDensity(const_cast<Node*>(n));
     if (m.chars != cc.chars || m.commas != cc.commas || std::abs(m.linkDensity - density) > 1e-12) {
@@ -57,10 +57,10 @@ TEST(SubtreeMeasures, LeavesElementsOutsideTheRootUnmeasured) {
   NodeIndex wanted;
   const uint32_t a = wanted.add(page.byId("a")), b = wanted.add(page.byId("b"));
   auto measured = measureSubtrees(page.byId("a"), wanted);
-  EXPECT_TRUE(measured[a].measured);
+  EXPECT_TRUE(measured[a].measured());
   EXPECT_EQ(measured[a].chars, 8);
   EXPECT_EQ(measured[a].commas, 1);
-  EXPECT_FALSE(measured[b].measured);
+  EXPECT_FALSE(measured[b].measured());
 }
 
 // Numbers are dense in the order of first addition and survive the table's growth; nodes
