@@ -1,6 +1,9 @@
 #include "platform/html/dom.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <mutex>
 #include <cstring>
 #include <new>
 
@@ -16,12 +19,71 @@ constexpr std::align_val_t kChunkAlign{Arena::kChunkSize};
 // Chunks come in slabs of 1, 2, 4, ... up to this many: an aligned block costs the heap up
 // to one alignment of padding, so a large tree takes few of them, and a small one little.
 constexpr size_t kMaxSlabChunks = 32;
+constexpr size_t kSlabSizes = 6;  // 1, 2, 4, 8, 16 and 32 chunks
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The number of chunks in an arena's i-th slab.
+size_t slabChunks(size_t i) { return std::min(size_t{1} << std::min<size_t>(i, kSlabSizes - 1), kMaxSlabChunks); }
+
+// Slabs an arena gives back serve the next arenas. A program that extracts page after
+// page in one process (the batch workers, the library) then reuses its aligned blocks
+// instead of asking the heap for new ones each time: the heap serves an aligned request
+// from a larger free block and keeps the pieces around it, so over many pages those
+// pieces scatter and hold pages resident that no tree needs.
+class SlabPool {
+ public:
+  // A slab of 2^k chunks, or nullptr when none is free.
+  void* take(size_t k) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_[k].empty()) return nullptr;
+    void* slab = free_[k].back();
+    free_[k].pop_back();
+    bytes_ -= (size_t{1} << k) * Arena::kChunkSize;
+    return slab;
+  }
+  // False when the pool is full: the caller frees the slab.
+  bool give(void* slab, size_t k) {
+    if (kAddressSanitizer) return false;  // let it see a use of a tree that is gone
+    const size_t bytes = (size_t{1} << k) * Arena::kChunkSize;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (bytes_ + bytes > kMaxPooledBytes || free_[k].size() == free_[k].capacity()) return false;
+    free_[k].push_back(slab);
+    bytes_ += bytes;
+    return true;
+  }
+  SlabPool() {
+    for (auto& list : free_) list.reserve(kMaxPooledBytes / Arena::kChunkSize);
+  }
+
+ private:
+  // Enough for the trees of a few large pages; what a hostile page used beyond that goes
+  // back to the heap.
+  static constexpr size_t kMaxPooledBytes = 32 * 1024 * 1024;
+  std::mutex mutex_;
+  std::array<std::vector<void*>, kSlabSizes> free_;
+  size_t bytes_ = 0;
+};
+
+// Never destroyed: arenas may outlive static destruction (a detached thread, an exit path).
+SlabPool& slabPool() {
+  static SlabPool* pool = new SlabPool;
+  return *pool;
+}
+
+size_t log2Chunks(size_t chunks) { return static_cast<size_t>(std::countr_zero(chunks)); }
 }  // namespace
 
 Arena::Arena() = default;
 
 Arena::~Arena() {
-  for (void* slab : slabs_) ::operator delete(slab, kChunkAlign);
+  for (size_t i = 0; i < slabs_.size(); ++i) {
+    const size_t chunks = slabChunks(i);
+    if (!slabPool().give(slabs_[i], log2Chunks(chunks))) ::operator delete(slabs_[i], kChunkAlign);
+  }
 }
 
 void* Arena::allocateInNewChunk(size_t size, size_t align) {
@@ -34,9 +96,10 @@ void* Arena::allocateInNewChunk(size_t size, size_t align) {
     return base + ((align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1));
   }
   if (slabLeft_ == 0) {
-    const size_t chunks = std::min(size_t{1} << std::min<size_t>(slabs_.size(), 5), kMaxSlabChunks);
+    const size_t chunks = slabChunks(slabs_.size());
     slabs_.reserve(slabs_.size() + 1);
-    slabNext_ = static_cast<char*>(::operator new(chunks * kChunkSize, kChunkAlign));
+    slabNext_ = static_cast<char*>(slabPool().take(log2Chunks(chunks)));
+    if (!slabNext_) slabNext_ = static_cast<char*>(::operator new(chunks * kChunkSize, kChunkAlign));
     slabs_.push_back(slabNext_);
     slabLeft_ = chunks;
   }

@@ -107,6 +107,20 @@ TEST(Dom, EveryNodeFindsItsArena) {
   EXPECT_EQ(copy->attrs().size(), 600u);
 }
 
+// The chunks of an arena that is gone serve the next ones: a node made in a reused chunk
+// finds its new arena, not the one that held the chunk before.
+TEST(Dom, ReusedChunksBelongToTheirNewArena) {
+  for (int round = 0; round < 3; ++round) {
+    auto first = std::make_unique<Arena>();
+    for (int i = 0; i < 30000; ++i) createText(*first, "x");
+    first.reset();
+    Arena next;
+    std::vector<Node*> made;
+    for (int i = 0; i < 30000; ++i) made.push_back(createText(next, "y"));
+    for (Node* n : made) ASSERT_EQ(n->arena(), &next);
+  }
+}
+
 TEST(Dom, AttributesFirstWins) {
   Arena arena;
   Node* e = createElement(arena, "img");
