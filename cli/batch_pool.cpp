@@ -30,6 +30,9 @@ constexpr size_t kWindowPerJob = 64;
 constexpr size_t kSpareBuffers = 16;
 // Lines written with one writev.
 constexpr size_t kLinesPerWrite = 64;
+// How long an idle worker may take to exit once its request pipe is closed; one that
+// takes longer is killed.
+constexpr int kExitGraceMs = 5000;
 
 struct Worker {
   pid_t pid = -1;
@@ -71,6 +74,7 @@ class Pool {
  private:
   bool start(Worker& w);
   void stop(Worker& w, bool kill);
+  void release(Worker& w);
   void replace(Worker& w, const std::string& cause);
   bool dispatch(Worker& w, size_t page);
   void receive(Worker& w);
@@ -143,6 +147,30 @@ void Pool::stop(Worker& w, bool kill) {
   }
   if (w.responses >= 0) close(w.responses);
   w = Worker{};
+}
+
+// A normal end: the worker sees its request pipe close and exits by itself (a profiler
+// or a coverage tool in it gets to write its data); one still there after the grace
+// period is killed.
+void Pool::release(Worker& w) {
+  if (w.pid < 0) return;
+  if (w.requests >= 0) close(w.requests);
+  w.requests = -1;
+  const auto until = Clock::now() + std::chrono::milliseconds(kExitGraceMs);
+  bool gone = false;
+  while (!gone) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd fd{w.responses, POLLIN, 0};
+    const int n = poll(&fd, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    // Its end of the pipe closes when it exits: end of file means it has gone.
+    char drain[256];
+    const ssize_t got = read(w.responses, drain, sizeof drain);
+    gone = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+  }
+  stop(w, !gone);
 }
 
 // The worker has gone (or was killed): its page, if any, gets `cause` as its error, and
@@ -294,7 +322,9 @@ platform::Status Pool::run() {
     killOverdue();
     progress_.draw();
   }
-  return flush();
+  auto st = flush();
+  for (Worker& w : workers_) release(w);
+  return st;
 }
 
 }  // namespace
