@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,14 +65,17 @@ int main(int argc, char** argv) {
   std::vector<Page> pages;
   size_t bytes = 0;
   for (const auto& name : names) {
-    std::ifstream f(dir + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
+    // Read straight into the page's string (a stream copy would add its own instructions
+    // to a profile of this program).
+    std::ifstream f(dir + "/" + name, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(f.tellg(), 0)), '\0');
+    f.seekg(0);
+    if (!f.read(text.data(), static_cast<std::streamsize>(text.size()))) continue;
     std::string site = name.substr(0, name.size() - 5);
     site = site.substr(0, site.find("--"));
     auto u = platform::url::parse("https://" + site + "/");
     if (!u.ok()) continue;
-    pages.push_back({name, ss.str(), std::move(u).value()});
+    pages.push_back({name, std::move(text), std::move(u).value()});
     bytes += pages.back().bytes.size();
   }
 

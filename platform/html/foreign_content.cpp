@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "platform/html/tree_builder.h"
@@ -116,6 +117,27 @@ constexpr NamePair kSvgAttributeNames[] = {
     {"zoomandpan", "zoomAndPan"},
 };
 
+// For each lower-case first letter, the lengths (below 32) of the SVG attribute names that
+// start with it: most attributes of an SVG element (d, fill, class, width...) match no entry,
+// and this tells so without a search of the table.
+constexpr std::array<uint32_t, 26> kSvgAttributeShapes = [] {
+  std::array<uint32_t, 26> shapes{};
+  for (const NamePair& p : kSvgAttributeNames) shapes[static_cast<size_t>(p.first[0] - 'a')] |= 1u << p.first.size();
+  return shapes;
+}();
+
+constexpr bool svgAttributeNamesFitTheShapes() {
+  for (const NamePair& p : kSvgAttributeNames)
+    if (p.first.empty() || p.first[0] < 'a' || p.first[0] > 'z' || p.first.size() >= 32) return false;
+  return true;
+}
+static_assert(svgAttributeNamesFitTheShapes(), "an SVG attribute name escapes kSvgAttributeShapes");
+
+bool mayBeAdjustedSvgAttribute(std::string_view key) {
+  if (key.empty() || key.size() >= 32 || key[0] < 'a' || key[0] > 'z') return false;
+  return (kSvgAttributeShapes[static_cast<size_t>(key[0] - 'a')] >> key.size()) & 1u;
+}
+
 struct ForeignAttribute {
   std::string_view qualified;
   AttrNamespace ns;
@@ -164,6 +186,7 @@ std::string_view adjustSvgTagName(std::string_view lowerName) {
 void adjustSvgAttributes(Node* n) {
   static_assert(std::is_sorted(std::begin(kSvgAttributeNames), std::end(kSvgAttributeNames)));
   for (Attribute& a : n->attrs()) {
+    if (!mayBeAdjustedSvgAttribute(a.key)) continue;
     std::string_view adjusted = lookup(kSvgAttributeNames, a.key);
     if (!adjusted.empty()) a.key = adjusted;
   }
