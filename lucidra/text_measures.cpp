@@ -44,6 +44,28 @@ constexpr std::array<uint8_t, 256> kBitsInByte = [] {
 inline int bits16(unsigned m) { return kBitsInByte[m & 0xFF] + kBitsInByte[(m >> 8) & 0xFF]; }
 #endif
 
+// A valid two- or three-byte sequence at text[i] (the letters of most non-Latin scripts),
+// decoded here with i moved past it; anything else is left to the reader.
+constexpr char32_t kNotDecoded = 0xFFFFFFFF;
+inline char32_t decodeTwoOrThreeBytes(std::string_view text, size_t& i) {
+  const size_t n = text.size();
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned b0 = byte(i);
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (i + 1 >= n || (byte(i + 1) & 0xC0) != 0x80) return kNotDecoded;
+    const char32_t c = (b0 & 0x1F) << 6 | (byte(i + 1) & 0x3F);
+    i += 2;
+    return c;
+  }
+  if (b0 < 0xE0 || b0 > 0xEF || i + 2 >= n) return kNotDecoded;
+  const unsigned b1 = byte(i + 1), b2 = byte(i + 2);
+  // Not a continuation, an overlong form (E0 80..9F) or a surrogate (ED A0..BF).
+  if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80 || (b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0))
+    return kNotDecoded;
+  i += 3;
+  return (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+}
+
 }  // namespace
 
 TextSeg measureText(std::string_view text, int64_t& commas) {
@@ -52,7 +74,8 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
   const size_t n = text.size();
   size_t i = 0;
   const auto rune = [&] {
-    char32_t c = readRune(text, i, Invalid::kEachByte);
+    char32_t c = decodeTwoOrThreeBytes(text, i);
+    if (c == kNotDecoded) c = readRune(text, i, Invalid::kEachByte);
     if (isUnicodeSpace(c)) {
       if (s.seen) pending = true;
       else s.lead = true;

@@ -1,5 +1,9 @@
 #include "lucidra/render/inner_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/html/tags.h"
 #include "platform/text/space.h"
 #include "platform/text/utf8.h"
@@ -31,6 +35,35 @@ size_t spaceLength(std::string_view s, size_t i) {
   }
   if (c == 0xE3) return (c1 == 0x80 && c2 == 0x80) ? 3 : 0;
   return 0;
+}
+
+// The first position from i whose byte may begin white space (\t to \r, the space, or the
+// lead bytes 0xC2, 0xE1, 0xE2 and 0xE3 of the other space characters), else the text's
+// size. Words are scanned for their end sixteen bytes at a time.
+size_t nextSpaceCandidate(std::string_view s, size_t i) {
+  const size_t n = s.size();
+#if defined(__SSE2__)
+  const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2)), e1 = _mm_set1_epi8(static_cast<char>(0xE1));
+  const __m128i two = _mm_set1_epi8(2), zero = _mm_setzero_si128();
+  const auto candidates = [&](__m128i v) {
+    // (v - a) saturated below b is zero exactly for a <= v <= a + b.
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), zero);
+    const __m128i lead3 = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, e1), two), zero);
+    const __m128i any = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, c2), lead3));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const unsigned m = candidates(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)));
+    if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0xC2 || (c >= 0xE1 && c <= 0xE3)) return i;
+  }
+  return n;
 }
 
 bool isNoBreakSpace(std::string_view s, size_t i) {
@@ -206,7 +239,8 @@ void Renderer::text(std::string_view s) {
     // separator the second word would be given), so they are written as one piece.
     size_t start = i;
     for (;;) {
-      while (i < s.size() && !spaceLength(s, i)) ++i;
+      // Up to the next white space: only a candidate byte can begin one.
+      while ((i = nextSpaceCandidate(s, i)) < s.size() && !spaceLength(s, i)) ++i;
       if (i + 1 < s.size() && s[i] == ' ' && !spaceLength(s, i + 1)) {
         ++i;
         continue;

@@ -37,6 +37,11 @@ const Case kCases[] = {
     {"first white space decides: nbsp", "<span>a&nbsp; b</span>", "a" NBSP "b"},
     {"first white space decides: space", "<span>a &nbsp;b</span>", "a b"},
     {"other Unicode white space", "<span>a\xE3\x80\x80\xE2\x80\x83" "b\xC2\x85" "c</span>", "a b c"},
+    // Long words: the bytes that may begin white space but do not (a lead byte of U+00A9
+    // or U+30A2) stay inside the word, wherever they fall in a block of sixteen.
+    {"long words with look-alike lead bytes",
+     "<p>abcdefghijklmnopq\xC2\xA9\xE3\x82\xA2rstuvwxyz0123456789\xE2\x80\x89tail\xE1\x9A\x80" "end</p>",
+     "abcdefghijklmnopq\xC2\xA9\xE3\x82\xA2rstuvwxyz0123456789 tail end"},
     {"inline elements glue", "<div>a<span>b</span><em>c</em></div>", "abc"},
     {"words in a run with mixed white space",
      "<p>one two  three&nbsp;four five\tsix \xE3\x80\x80seven eight </p>", "one two three" NBSP "four five six seven eight"},

@@ -54,11 +54,13 @@ TEST(CountCharsAndCommas, CountsAcrossTextNodes) {
 // The sixteen-byte path of measureText against feeding code points one at a time: texts
 // built from pieces that sit on and across the block edges and in the overlapping last
 // block (whitespace runs, commas, a code point split between two blocks, truncated
-// sequences, stray bytes), each also continued after a prefix.
+// sequences, overlong forms, surrogates, stray bytes), each also continued after a prefix.
 TEST(MeasureText, MatchesACounterFedCodePointByCodePoint) {
   const std::string_view pieces[] = {"a", " ", "\t\n", ",", "word", "\u00a0", "\u3000", "\uff0c",
                                      "\u00e9", "\xff", "                ", "abcdefghijklmnop",
-                                     "\U0001F600", "\xe2\x80", "\x80"};
+                                     "\U0001F600", "\xe2\x80", "\x80",
+                                     // two- and three-byte forms: spaces, a comma, invalid ones
+                                     "\u0085", "\u2009", "\u060c", "\xe0\x80\x80", "\xed\xa0\x80", "\xc1\xbf"};
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
   for (int round = 0; round < 3000; ++round) {
