@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 #include "cli/article_json.h"
@@ -30,16 +31,39 @@ constexpr size_t kWindowPerJob = 64;
 constexpr size_t kSpareBuffers = 16;
 // Lines written with one writev.
 constexpr size_t kLinesPerWrite = 64;
+// Pages sent to a worker ahead of its answers: the next one waits in its request pipe, so
+// it goes on without waiting for the parent to read the last line and send another.
+constexpr size_t kPagesPerWorker = 2;
 // How long an idle worker may take to exit once its request pipe is closed; one that
 // takes longer is killed.
 constexpr int kExitGraceMs = 5000;
+
+// The pages sent to a worker and not answered yet, in the order it takes them: the first
+// is the one it works on.
+class PagesInFlight {
+ public:
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == kPagesPerWorker; }
+  size_t size() const { return count_; }
+  size_t front() const { return pages_[0]; }
+  size_t operator[](size_t i) const { return pages_[i]; }
+  void push(size_t page) { pages_[count_++] = page; }
+  void pop() {
+    for (size_t i = 1; i < count_; ++i) pages_[i - 1] = pages_[i];
+    --count_;
+  }
+
+ private:
+  size_t pages_[kPagesPerWorker] = {};
+  size_t count_ = 0;
+};
 
 struct Worker {
   pid_t pid = -1;
   int requests = -1;   // parent's write end
   int responses = -1;  // parent's read end
-  std::optional<size_t> page;  // the page it works on
-  Clock::time_point killAt{};
+  PagesInFlight pages;
+  Clock::time_point killAt{};  // for the page it works on
 };
 
 struct Slot {
@@ -79,6 +103,7 @@ class Pool {
   bool dispatch(Worker& w, size_t page);
   void receive(Worker& w);
   void killOverdue();
+  void startClock(Worker& w);
   void finishPage(size_t page, std::string line, bool failed);
   platform::Status flush();
   int pollTimeoutMs() const;
@@ -96,6 +121,8 @@ class Pool {
   std::vector<std::string> spare_;  // buffers of written lines, for the next ones
   size_t nextWrite_ = 0;
   size_t nextDispatch_ = 0;
+  // Pages that waited behind one whose worker died or was killed: sent again first.
+  std::deque<size_t> again_;
 };
 
 bool Pool::start(Worker& w) {
@@ -134,7 +161,7 @@ bool Pool::start(Worker& w) {
   w.pid = pid;
   w.requests = req[1];
   w.responses = resp[0];
-  w.page.reset();
+  w.pages = PagesInFlight{};
   return true;
 }
 
@@ -173,10 +200,14 @@ void Pool::release(Worker& w) {
   stop(w, !gone);
 }
 
-// The worker has gone (or was killed): its page, if any, gets `cause` as its error, and
-// a fresh worker takes its place.
+// The worker has gone (or was killed): the page it worked on, if any, gets `cause` as its
+// error, the pages waiting behind it go to the next free workers, and a fresh worker
+// takes its place.
 void Pool::replace(Worker& w, const std::string& cause) {
-  const std::optional<size_t> page = w.page;
+  const PagesInFlight inFlight = w.pages;
+  std::optional<size_t> page;
+  if (!inFlight.empty()) page = inFlight.front();
+  for (size_t i = inFlight.size(); i-- > 1;) again_.push_front(inFlight[i]);
   if (w.requests >= 0) close(w.requests);
   w.requests = -1;
   int status = 0;
@@ -197,15 +228,20 @@ bool Pool::dispatch(Worker& w, size_t page) {
   std::string body = p.input + p.url;
   RequestHeader h{page, static_cast<uint32_t>(p.input.size()), static_cast<uint32_t>(p.url.size())};
   if (!writeFull(w.requests, &h, sizeof h, body.data(), body.size())) return false;
-  w.page = page;
+  w.pages.push(page);
+  if (w.pages.size() == 1) startClock(w);
+  return true;
+}
+
+// The page the worker works on has its deadline (and the margin) from now.
+void Pool::startClock(Worker& w) {
   const auto allowed = std::chrono::duration<double>(settings_.worker.timeoutSeconds + settings_.killMarginSeconds);
   w.killAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(allowed);
-  return true;
 }
 
 void Pool::receive(Worker& w) {
   ResponseHeader h{};
-  if (readFull(w.responses, &h, sizeof h) && w.page && h.index == *w.page) {
+  if (readFull(w.responses, &h, sizeof h) && !w.pages.empty() && h.index == w.pages.front()) {
     // Straight into the page's slot, in a buffer a written line left behind.
     Slot& s = slots_[h.index % window_];
     if (!spare_.empty()) {
@@ -214,10 +250,18 @@ void Pool::receive(Worker& w) {
     }
     s.line.resize(h.lineSize);
     if (readFull(w.responses, s.line.data(), h.lineSize)) {
-      w.page.reset();
+      w.pages.pop();
       s.ready = true;
       s.failed = h.flags & kPageFailed;
-      if (h.flags & kWorkerLeaves) replace(w, "");
+      if (h.flags & kWorkerLeaves) {
+        // It exits without reading what waits in its pipe: those pages are no fault of it.
+        for (size_t i = w.pages.size(); i-- > 0;) again_.push_front(w.pages[i]);
+        w.pages = PagesInFlight{};
+        replace(w, "");
+        return;
+      }
+      // The next page was waiting in the pipe: the worker has begun it.
+      if (!w.pages.empty()) startClock(w);
       return;
     }
   }
@@ -228,7 +272,7 @@ void Pool::receive(Worker& w) {
 void Pool::killOverdue() {
   const auto now = Clock::now();
   for (Worker& w : workers_) {
-    if (w.pid < 0 || !w.page || now < w.killAt) continue;
+    if (w.pid < 0 || w.pages.empty() || now < w.killAt) continue;
     ::kill(w.pid, SIGKILL);
     replace(w, "context deadline exceeded");
   }
@@ -280,6 +324,7 @@ platform::Status Pool::flush() {
 }
 
 size_t Pool::nextToDispatch() {
+  if (!again_.empty()) return again_.front();
   while (nextDispatch_ < pages_.size() && skip_[nextDispatch_]) ++nextDispatch_;
   return nextDispatch_;
 }
@@ -290,7 +335,7 @@ int Pool::pollTimeoutMs() const {
     wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(progress_.untilNextDraw()));
   const auto now = Clock::now();
   for (const Worker& w : workers_)
-    if (w.page) wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(w.killAt - now, Clock::duration::zero())));
+    if (!w.pages.empty()) wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(std::max(w.killAt - now, Clock::duration::zero())));
   return static_cast<int>(wait.count());
 }
 
@@ -300,21 +345,28 @@ platform::Status Pool::run() {
   std::vector<pollfd> fds(workers_.size());
   for (;;) {
     if (auto st = flush(); !st.ok()) return st;
-    // Feed every idle worker, as far as the window lets the input run ahead of the output.
-    for (Worker& w : workers_) {
-      if (w.pid < 0 && !start(w)) return platform::Error(std::string("starting a worker: ") + std::strerror(errno));
-      if (w.page) continue;
-      const size_t page = nextToDispatch();
-      if (page >= pages_.size() || page >= nextWrite_ + window_) break;
-      if (dispatch(w, page)) ++nextDispatch_;
-      else replace(w, "");
+    // Feed the workers, as far as the window lets the input run ahead of the output: an idle
+    // worker first of all, then one more page each to wait in its pipe.
+    for (size_t round = 0; round < kPagesPerWorker; ++round) {
+      for (Worker& w : workers_) {
+        if (w.pid < 0 && !start(w)) return platform::Error(std::string("starting a worker: ") + std::strerror(errno));
+        if (w.pages.size() > round) continue;
+        const size_t page = nextToDispatch();
+        if (page >= pages_.size() || page >= nextWrite_ + window_) break;
+        if (!dispatch(w, page)) {
+          replace(w, "");
+          continue;
+        }
+        if (!again_.empty() && again_.front() == page) again_.pop_front();
+        else ++nextDispatch_;
+      }
     }
     bool busy = false;
     for (size_t i = 0; i < workers_.size(); ++i) {
       fds[i] = pollfd{workers_[i].responses, POLLIN, 0};
-      busy = busy || workers_[i].page.has_value();
+      busy = busy || !workers_[i].pages.empty();
     }
-    if (!busy && nextToDispatch() >= pages_.size()) break;
+    if (!busy && again_.empty() && nextToDispatch() >= pages_.size()) break;
     const int ready = poll(fds.data(), fds.size(), pollTimeoutMs());
     if (ready < 0 && errno != EINTR) return platform::Error(std::string("poll: ") + std::strerror(errno));
     for (size_t i = 0; ready > 0 && i < workers_.size(); ++i)
