@@ -43,7 +43,6 @@ constexpr int kExitGraceMs = 5000;
 class PagesInFlight {
  public:
   bool empty() const { return count_ == 0; }
-  bool full() const { return count_ == kPagesPerWorker; }
   size_t size() const { return count_; }
   size_t front() const { return pages_[0]; }
   size_t operator[](size_t i) const { return pages_[i]; }
@@ -351,13 +350,14 @@ platform::Status Pool::run() {
       for (Worker& w : workers_) {
         if (w.pid < 0 && !start(w)) return platform::Error(std::string("starting a worker: ") + std::strerror(errno));
         if (w.pages.size() > round) continue;
+        const bool sentAgain = !again_.empty();
         const size_t page = nextToDispatch();
         if (page >= pages_.size() || page >= nextWrite_ + window_) break;
         if (!dispatch(w, page)) {
           replace(w, "");
           continue;
         }
-        if (!again_.empty() && again_.front() == page) again_.pop_front();
+        if (sentAgain) again_.pop_front();
         else ++nextDispatch_;
       }
     }
