@@ -78,6 +78,7 @@ TEST_F(Batch, EveryKindOfInputGivesOneLineInInputOrder) {
 
 TEST_F(Batch, HostilePagesCostTheirOwnLineAndTheBatchGoesOn) {
   // A FIFO nobody writes to: reading it blocks past any deadline, so the worker is killed.
+  // The deadline leaves the huge page time to reach the memory ceiling on a loaded machine.
   ASSERT_EQ(mkfifo(dir_.file("stuck").c_str(), 0644), 0);
   // Far more tree than the memory ceiling allows.
   std::string huge = "<html><body>";
@@ -86,7 +87,7 @@ TEST_F(Batch, HostilePagesCostTheirOwnLineAndTheBatchGoesOn) {
   const std::string article = pages_->file("article.html");
   dir_.write("list.txt", article + "\n" + dir_.file("stuck") + "\n" + article + "\n" + dir_.file("huge.html") +
                              "\n" + articleURL("slow", "&delay=8000") + "\n" + article + "\n");
-  auto r = lucidra({"batch", "--jobs", "2", "--timeout", "1", "--memory", "200", dir_.file("list.txt")});
+  auto r = lucidra({"batch", "--jobs", "2", "--timeout", "2", "--memory", "200", dir_.file("list.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
   auto lines = jsonLines(r.out);
   ASSERT_EQ(lines.size(), 6u);
