@@ -150,8 +150,7 @@ Node* Parser::grabArticle() {
     std::shared_ptr<html::Arena> arena;
     Node* copy;
     if (run.firstPassOnDocument && pass == 1) {
-      // Every node of the document takes at least a node's size of its arena.
-      image = html::TreeImage::of(run.doc, run.docArena->bytesAllocated() / sizeof(Node));
+      image = html::TreeImage::of(run.doc);
       forgetNamespaces(run.doc);  // as a copy would
       arena = run.docArena;
       copy = run.doc;
