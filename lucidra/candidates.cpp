@@ -2,6 +2,7 @@
 // over ancestors, and the choice of the top candidate.
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,7 +136,9 @@ double scoreDivider(int level) {
 // State of one walk: the list of elements to score, the title-heading flag, and what the
 // byline search already knows about the subtree it is in.
 struct CandidateWalk {
-  std::vector<Node*> toScore;
+  // In blocks: a vector would hold up to twice the list while it doubles, on a page of
+  // millions of scored paragraphs.
+  std::deque<Node*> toScore;
   bool titleHeadingPending = true;
   // Set after a byline candidate's subtree held no itemprop "name" descendant: until the
   // walk reaches `noNameEnd` (the first element after that subtree) no nested candidate
@@ -383,34 +386,34 @@ void openSlot(Parser& p, ScoreTable& t, Node* el, uint32_t k) {
   }
 }
 
-// The scored elements that hand on a share, with their shares, in the list's order: one
-// walk measures them (scored elements may nest deeply), and the few it could not place are
-// measured on their own. The list itself is freed.
-void keepSharingElements(std::vector<Node*>& toScore, std::vector<double>& shares, size_t met) {
-  size_t kept = 0;
-  for (size_t i = 0; i < toScore.size(); ++i) {
+// A scored element that hands on a share, and the share.
+struct Sharing {
+  Node* el;
+  double share;
+};
+
+// The scored elements that hand on a share, in the list's order: those the walk placed with
+// the share it found, and the few it could not place measured on their own.
+std::vector<Sharing> sharingElements(const std::deque<Node*>& toScore, const ScoredMeasures& m) {
+  std::vector<Sharing> out;
+  out.reserve(m.shares.size());
+  for (const ScoredMeasures::Share& s : m.shares) out.push_back({toScore[s.entry], s.share});
+  for (size_t i = m.met; i < toScore.size(); ++i) {
     Node* el = toScore[i];
-    double share = shares[i];
-    if (i >= met && el->parent && el->parent->isElement()) share = shareOf(countCharsAndCommas(el));
-    if (share == 0) continue;
-    toScore[kept] = el;
-    shares[kept++] = share;
+    if (!el->parent || !el->parent->isElement()) continue;
+    if (const double share = shareOf(countCharsAndCommas(el)); share != 0) out.push_back({el, share});
   }
-  toScore.resize(kept);
-  toScore.shrink_to_fit();
-  shares.resize(kept);
-  shares.shrink_to_fit();
+  return out;
 }
 
 // Each scored element of 25 characters or more shares its score with its nearest five
 // ancestors, less at each level. Each addition starts from the last sum as storing and reading
 // it back would round it, and the last sum is what is stored (for a candidate, after its
 // link-density discount). False when the deadline passed.
-bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Node*>& sharing, const std::vector<double>& shares) {
-  for (size_t i = 0; i < sharing.size(); ++i) {
+bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Sharing>& sharing) {
+  for (const auto& [el, contentScore] : sharing) {
     if (p.deadlinePassed()) return false;
-    const double contentScore = shares[i];
-    Node* anc = sharing[i]->parent;
+    Node* anc = el->parent;
     for (int level = 0; anc && level < kShareLevels; ++level, anc = anc->parent) {
       if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
       const uint32_t k = t.index.add(anc);  // the walk numbered it, unless its element was measured apart
@@ -483,12 +486,12 @@ Parser::TopCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   if (!walkDocument(*this, root, w, passLog)) return {};
 
   ScoredMeasures measured = measureScored(root, w.toScore, shareOf, kShareLevels);
-  keepSharingElements(w.toScore, measured.shares, measured.met);
-  std::vector<double> shares = std::move(measured.shares);
+  std::vector<Sharing> sharing = sharingElements(w.toScore, measured);
+  std::deque<Node*>().swap(w.toScore);
+  std::vector<ScoredMeasures::Share>().swap(measured.shares);
   ScoreTable table(std::move(measured));
-  if (!distributeScores(*this, table, w.toScore, shares)) return {};
-  std::vector<Node*>().swap(w.toScore);  // the candidates' list comes next
-  std::vector<double>().swap(shares);
+  if (!distributeScores(*this, table, sharing)) return {};
+  std::vector<Sharing>().swap(sharing);  // the candidates' list comes next
 
   ScoredCandidates scored;
   if (!discountLinkDensity(*this, table, passLog, scored)) return {};

@@ -74,10 +74,11 @@ Node* assembleContent(Parser& p, Node* top, html::Arena& arena, const Logger& pa
                  {{"score", topScore}, {"node", lazyNode(top)}, {"xpath", lazyPath(top)}});
   if (!top->parent) return content;
 
-  std::vector<Node*> siblings;
-  for (Node* s = top->parent->firstElementChild(); s; s = s->nextElementSibling()) siblings.push_back(s);
-
-  for (Node* sibling : siblings) {
+  // The next sibling is read before a kept one moves into the content; nothing else moves
+  // them, so no list of siblings is needed (the container of a page of millions of short
+  // paragraphs has millions).
+  for (Node *sibling = top->parent->firstElementChild(), *next; sibling; sibling = next) {
+    next = sibling->nextElementSibling();
     if (p.deadlinePassed()) return content;
     const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass);
     if (!reason) {

@@ -1,5 +1,6 @@
 #include "lucidra/subtree_measures.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -40,10 +41,8 @@ static_assert(sizeof(Frame) <= 48);
 // The walk's state: one frame per open element, and where the scored list stands.
 class ScoreWalk {
  public:
-  ScoreWalk(const std::vector<html::Node*>& scored, ShareOf shareOf, int levels)
-      : scored_(scored), shareOf_(shareOf), levels_(levels) {
-    out_.shares.assign(scored.size(), 0);
-  }
+  ScoreWalk(const std::deque<html::Node*>& scored, ShareOf shareOf, int levels)
+      : scored_(scored), shareOf_(shareOf), levels_(levels) {}
 
   void open(const html::Node* n) {
     // Entries without an element parent hand on nothing: there is nothing to measure.
@@ -92,14 +91,18 @@ class ScoreWalk {
 
   bool empty() const { return stack_.empty(); }
   const html::Node* top() const { return stack_.back().node; }
-  ScoredMeasures take() { return std::move(out_); }
+  ScoredMeasures take() {
+    // Elements end after the elements inside them: back to the list's order.
+    std::sort(out_.shares.begin(), out_.shares.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
+    return std::move(out_);
+  }
 
  private:
   // The share of every entry of the closing element, and the mark on the ancestors it goes to.
   void settleScored(const Frame& f) {
     const double share = shareOf_(CharsAndCommas{f.allTotal, f.commas});
-    for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == f.node; ++i) out_.shares[i] = share;
     if (share == 0) return;
+    for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == f.node; ++i) out_.shares.push_back({i, share});
     // Every ancestor inside the walk has a frame: the parent's is the next one down.
     for (size_t level = 0; level < static_cast<size_t>(levels_) && level + 2 <= stack_.size(); ++level) {
       Frame& a = stack_[stack_.size() - 2 - level];
@@ -107,7 +110,7 @@ class ScoreWalk {
     }
   }
 
-  const std::vector<html::Node*>& scored_;
+  const std::deque<html::Node*>& scored_;
   const ShareOf shareOf_;
   const int levels_;
   ScoredMeasures out_;
@@ -118,7 +121,7 @@ class ScoreWalk {
 
 }  // namespace
 
-ScoredMeasures measureScored(const html::Node* root, const std::vector<html::Node*>& scored, ShareOf shareOf,
+ScoredMeasures measureScored(const html::Node* root, const std::deque<html::Node*>& scored, ShareOf shareOf,
                              int levels) {
   // Every element and the document get a frame, so that an element's share finds its
   // ancestors' frames open below its own; text goes to the frame of its parent.

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "lucidra/node_index.h"
@@ -19,15 +21,18 @@ namespace lucidra {
 using ShareOf = double (*)(const CharsAndCommas&);
 
 // What the walk learns for the scored elements, kept only where it is read: most elements
-// of a page of millions of short paragraphs hand on no share, and none of them is measured
-// twice or kept in a table.
+// of a page of millions of short paragraphs hand on no share, and take no room here.
 struct ScoredMeasures {
-  // shares[i] for scored[i]: what shareOf made of its counts, or 0 when it has no element
-  // parent (it hands on nothing then).
-  std::vector<double> shares;
+  struct Share {
+    size_t entry;  // in the scored list
+    double share;  // what shareOf made of its counts, never 0
+  };
+  // The entries with a share, in the list's order. An entry without an element parent hands
+  // on nothing and is not measured.
+  std::vector<Share> shares;
   // scored[0, met) are settled; the entries from `met` on were not found in document order
-  // (the walk expects the list in document order, a repeated entry next to itself), and
-  // their shares are 0 until measured apart.
+  // (the walk expects the list in document order, a repeated entry next to itself) and are
+  // left to be measured apart.
   size_t met = 0;
   // Each element parent up to `levels` levels above an element with a share (and itself
   // below an element): the elements that receive a share, numbered as their walk ends...
@@ -38,7 +43,7 @@ struct ScoredMeasures {
 
 // Measures the elements of `scored` (elements in root's subtree, in document order) and the
 // elements that receive their shares, in one walk over root's subtree.
-ScoredMeasures measureScored(const platform::html::Node* root, const std::vector<platform::html::Node*>& scored,
+ScoredMeasures measureScored(const platform::html::Node* root, const std::deque<platform::html::Node*>& scored,
                              ShareOf shareOf, int levels);
 
 }  // namespace lucidra

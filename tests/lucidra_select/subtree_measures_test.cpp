@@ -1,6 +1,7 @@
 // The one-walk subtree measures agree with measuring each subtree on its own.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,32 +22,40 @@ double countsAsShare(const CharsAndCommas& cc) { return static_cast<double>(cc.c
 
 bool hasElementParent(const Node* n) { return n->parent && n->parent->isElement(); }
 
+// The shares by entry, 0 where the walk gave none.
+std::vector<double> sharesOf(const ScoredMeasures& m, size_t entries) {
+  std::vector<double> out(entries, 0);
+  for (const ScoredMeasures::Share& s : m.shares) out.at(s.entry) = s.share;
+  return out;
+}
+
 // Every element of the document (or every third: the others, anchors among them, are then
 // walked through without an entry of their own) against countCharsAndCommas, and every
 // element that receives a share against getLinkDensity; the receivers are exactly the
 // element parents within reach.
 void expectAgreement(const std::string& html, const std::string& label, int stride) {
   Page page(html);
-  std::vector<Node*> scored;
+  std::deque<Node*> scored;
   int seen = 0;
   for (Node* n = page.doc.root; n; n = platform::html::nextInTree(n, page.doc.root))
     if (n->isElement() && seen++ % stride == 0) scored.push_back(n);
   constexpr int kLevels = 3;
   ScoredMeasures m = measureScored(page.doc.root, scored, countsAsShare, kLevels);
   ASSERT_EQ(m.met, scored.size()) << label;
+  const std::vector<double> shares = sharesOf(m, scored.size());
   int mismatches = 0;
   NodeIndex expectedReceivers;
   for (size_t i = 0; i < scored.size(); ++i) {
     const Node* n = scored[i];
     if (!hasElementParent(n)) {
-      EXPECT_EQ(m.shares[i], 0) << label;
+      EXPECT_EQ(shares[i], 0) << label;
       continue;
     }
     const Node* a = n->parent;
     for (int level = 0; a && level < kLevels; ++level, a = a->parent)
       if (a->isElement() && hasElementParent(a)) expectedReceivers.add(a);
-    if (m.shares[i] != countsAsShare(countCharsAndCommas(n)) && ++mismatches <= 3)
-      ADD_FAILURE() << label << ": " << outer(n).substr(0, 200) << "\n share " << m.shares[i];
+    if (shares[i] != countsAsShare(countCharsAndCommas(n)) && ++mismatches <= 3)
+      ADD_FAILURE() << label << ": " << outer(n).substr(0, 200) << "\n share " << shares[i];
   }
   EXPECT_EQ(m.receivers.size(), expectedReceivers.size()) << label;
   ASSERT_EQ(m.linkDensities.size(), m.receivers.size()) << label;
@@ -84,7 +93,7 @@ TEST(SubtreeMeasures, ReceiversAndListOrder) {
 
   ScoredMeasures inOrder = measureScored(page.doc.root, {longP, longP, shortP, last}, lengthShare, 2);
   EXPECT_EQ(inOrder.met, 4u);
-  EXPECT_EQ(inOrder.shares, (std::vector<double>{11, 11, 0, 8}));
+  EXPECT_EQ(sharesOf(inOrder, 4), (std::vector<double>{11, 11, 0, 8}));
   // The section and the div above the long paragraph; the body above the last one (its
   // parent, the html element, has no element parent). Not the div above the short one.
   EXPECT_EQ(inOrder.receivers.size(), 3u);
@@ -93,11 +102,11 @@ TEST(SubtreeMeasures, ReceiversAndListOrder) {
 
   ScoredMeasures outOfOrder = measureScored(page.doc.root, {longP, last, shortP}, lengthShare, 2);
   EXPECT_EQ(outOfOrder.met, 2u);
-  EXPECT_EQ(outOfOrder.shares, (std::vector<double>{11, 8, 0}));
+  EXPECT_EQ(sharesOf(outOfOrder, 3), (std::vector<double>{11, 8, 0}));
 
   ScoredMeasures stalled = measureScored(page.doc.root, {last, longP}, lengthShare, 2);
   EXPECT_EQ(stalled.met, 1u);
-  EXPECT_EQ(stalled.shares, (std::vector<double>{8, 0}));
+  EXPECT_EQ(sharesOf(stalled, 2), (std::vector<double>{8, 0}));
 }
 
 // Numbers are dense in the order of first addition and survive the table's growth; nodes
