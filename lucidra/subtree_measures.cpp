@@ -1,6 +1,7 @@
 #include "lucidra/subtree_measures.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -18,6 +19,8 @@ uint8_t segFlags(const TextSeg& s) {
 TextSeg segOf(int64_t total, unsigned flags) { return {total, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0}; }
 
 bool hasElementParent(const html::Node* n) { return n->parent && n->parent->isElement(); }
+// An element that takes a share when one reaches it; above one that does not, none does.
+bool takesShares(const html::Node* n) { return n && n->isElement() && hasElementParent(n); }
 
 // An open element during the walk, gathering its subtree.
 struct Frame {
@@ -25,7 +28,7 @@ struct Frame {
   uint32_t scoredAt;           // its first entry in the scored list, or NodeIndex::npos
   uint8_t allFlags = 0;        // every text below: the segment's flags...
   uint8_t unanchoredFlags = 0; // text below that no anchor inside the subtree holds
-  bool receives = false;       // a scored element below hands it a share
+  bool receives = false;       // a share reaches it: its link density is wanted
   int64_t allTotal = 0;        // ...and its count
   int64_t unanchoredTotal = 0;
   int64_t commas = 0;
@@ -38,13 +41,36 @@ struct Frame {
 };
 static_assert(sizeof(Frame) <= 48);
 
-// The walk's state: one frame per open element, and where the scored list stands.
+// One walk's state: a frame for each open element that needs a measure, where the scored
+// list stands, and what the walk found.
+//
+// Only elements that need a measure get a frame: scored entries, anchors (whose text counts
+// apart), and the elements a share may reach. The text of any other element goes straight
+// to the nearest open frame, in document order, which is what its own frame would have
+// handed on (segments compose whatever the grouping); text outside every frame is not
+// measured at all. So a page nested a million levels deep in elements without a share to
+// give or take holds no million frames.
+//
+// Which elements a share reaches is known only when the sharing element ends, after they
+// opened. The first walk gives a frame to each element that takes shares and lies within
+// kNear levels above the next scored entry (the list is in document order), which holds
+// every receiver of ordinary pages; a receiver it missed is measured by a second walk that
+// gives frames to exactly those.
 class ScoreWalk {
  public:
+  // The first walk.
   ScoreWalk(const std::deque<html::Node*>& scored, ShareOf shareOf, int levels)
       : scored_(scored), shareOf_(shareOf), levels_(levels) {}
+  // The second walk: frames for the elements of `missed`, whose measures join `out`.
+  ScoreWalk(const std::deque<html::Node*>& none, const NodeIndex& missed, ScoredMeasures&& out)
+      : scored_(none), shareOf_(nullptr), levels_(0), missed_(&missed), out_(std::move(out)) {}
 
   void open(const html::Node* n) {
+    if (missed_) {
+      const bool wanted = missed_->find(n) != NodeIndex::npos;
+      if (wanted || n->is(html::Tag::A)) stack_.push_back(Frame{n, NodeIndex::npos, 0, 0, wanted});
+      return;
+    }
     // Entries without an element parent hand on nothing: there is nothing to measure.
     size_t& at = out_.met;
     while (at < scored_.size() && !hasElementParent(scored_[at])) ++at;
@@ -53,11 +79,17 @@ class ScoreWalk {
       first = static_cast<uint32_t>(at);
       while (at < scored_.size() && scored_[at] == n) ++at;
     }
-    stack_.push_back(Frame{n, first});
+    if (first != NodeIndex::npos || n->is(html::Tag::A) || (takesShares(n) && nearAboveNext(n)))
+      stack_.push_back(Frame{n, first});
+  }
+
+  // The element's subtree ends.
+  void end(const html::Node* n) {
+    if (!stack_.empty() && stack_.back().node == n) close();
   }
 
   void text(std::string_view data) {
-    if (stack_.empty()) return;  // outside every element
+    if (stack_.empty()) return;  // outside every frame
     int64_t commas = 0;
     TextSeg s = measureText(data, commas);
     Frame& f = stack_.back();
@@ -65,6 +97,10 @@ class ScoreWalk {
     f.setUnanchored(joinSegs(f.unanchored(), s));
     f.commas += commas;
   }
+
+  bool empty() const { return stack_.empty(); }
+  const NodeIndex& missed() const { return missedHere_; }
+  ScoredMeasures take() { return std::move(out_); }
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
   void close() {
@@ -89,43 +125,51 @@ class ScoreWalk {
     stack_.pop_back();
   }
 
-  bool empty() const { return stack_.empty(); }
-  const html::Node* top() const { return stack_.back().node; }
-  ScoredMeasures take() {
-    // Elements end after the elements inside them: back to the list's order.
-    std::sort(out_.shares.begin(), out_.shares.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
-    return std::move(out_);
+ private:
+  static constexpr int kNear = 16;
+
+  // The element lies within kNear levels above the next scored entry. The entry's ancestors
+  // are looked up once for every element opened before it.
+  bool nearAboveNext(const html::Node* n) {
+    if (out_.met >= scored_.size()) return false;
+    if (nearFor_ != out_.met) {
+      nearFor_ = out_.met;
+      nearCount_ = 0;
+      for (const html::Node* a = scored_[nearFor_]->parent; a && nearCount_ < kNear; a = a->parent)
+        near_[nearCount_++] = a;
+    }
+    return std::find(near_.begin(), near_.begin() + nearCount_, n) != near_.begin() + nearCount_;
   }
 
- private:
   // The share of every entry of the closing element, and the mark on the ancestors it goes to.
   void settleScored(const Frame& f) {
     const double share = shareOf_(CharsAndCommas{f.allTotal, f.commas});
     if (share == 0) return;
     for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == f.node; ++i) out_.shares.push_back({i, share});
-    // Every ancestor inside the walk has a frame: the parent's is the next one down.
-    for (size_t level = 0; level < static_cast<size_t>(levels_) && level + 2 <= stack_.size(); ++level) {
-      Frame& a = stack_[stack_.size() - 2 - level];
-      if (a.node->isElement() && hasElementParent(a.node)) a.receives = true;
+    // The frames below are open ancestors, nearest first.
+    size_t below = stack_.size() - 1;
+    const html::Node* a = f.node->parent;
+    for (int level = 0; level < levels_ && takesShares(a); ++level, a = a->parent) {
+      if (below > 0 && stack_[below - 1].node == a) stack_[--below].receives = true;
+      else missedHere_.add(a);
     }
   }
 
   const std::deque<html::Node*>& scored_;
   const ShareOf shareOf_;
   const int levels_;
+  const NodeIndex* missed_ = nullptr;  // the second walk's elements
   ScoredMeasures out_;
+  NodeIndex missedHere_;  // receivers without a frame in this walk
+  size_t nearFor_ = SIZE_MAX;
+  int nearCount_ = 0;
+  std::array<const html::Node*, kNear> near_{};
   // A deque: on a page nested a million levels deep the stack holds a million frames, and
   // a vector would hold up to twice that while it grows.
   std::deque<Frame> stack_;
 };
 
-}  // namespace
-
-ScoredMeasures measureScored(const html::Node* root, const std::deque<html::Node*>& scored, ShareOf shareOf,
-                             int levels) {
-  // Every element and the document get a frame, so that an element's share finds its
-  // ancestors' frames open below its own; text goes to the frame of its parent.
-  ScoreWalk walk(scored, shareOf, levels);
+void walkTree(const html::Node* root, ScoreWalk& walk) {
   const html::Node* n = root;
   while (n) {
     if (n->isText()) {
@@ -136,20 +180,35 @@ ScoredMeasures measureScored(const html::Node* root, const std::deque<html::Node
         n = n->firstChild;
         continue;
       }
-      walk.close();
+      walk.end(n);
     }
     // Next node in document order, closing the frames whose subtrees end here.
     if (n == root) break;
     while (!n->nextSibling) {
       n = n->parent;
       if (!n) break;
-      walk.close();
+      walk.end(n);
       if (n == root) break;
     }
     n = n && n != root ? n->nextSibling : nullptr;
   }
   while (!walk.empty()) walk.close();
-  return walk.take();
+}
+
+}  // namespace
+
+ScoredMeasures measureScored(const html::Node* root, const std::deque<html::Node*>& scored, ShareOf shareOf,
+                             int levels) {
+  ScoreWalk first(scored, shareOf, levels);
+  walkTree(root, first);
+  ScoredMeasures out = first.take();
+  // Elements end after the elements inside them: back to the list's order.
+  std::sort(out.shares.begin(), out.shares.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
+  if (first.missed().size() == 0) return out;
+  const std::deque<html::Node*> none;
+  ScoreWalk second(none, first.missed(), std::move(out));
+  walkTree(root, second);
+  return second.take();
 }
 
 }  // namespace lucidra

@@ -30,15 +30,15 @@ std::vector<double> sharesOf(const ScoredMeasures& m, size_t entries) {
 }
 
 // Every element of the document (or every third: the others, anchors among them, are then
-// walked through without an entry of their own) against countCharsAndCommas, and every
-// element that receives a share against getLinkDensity; the receivers are exactly the
-// element parents within reach.
-void expectAgreement(const std::string& html, const std::string& label, int stride) {
+// walked through without an entry of their own; or those with one tag) against
+// countCharsAndCommas, and every element that receives a share against getLinkDensity; the
+// receivers are exactly the element parents within reach.
+void expectAgreement(const std::string& html, const std::string& label, int stride, Tag only = Tag::Other) {
   Page page(html);
   std::deque<Node*> scored;
   int seen = 0;
   for (Node* n = page.doc.root; n; n = platform::html::nextInTree(n, page.doc.root))
-    if (n->isElement() && seen++ % stride == 0) scored.push_back(n);
+    if (n->isElement() && (only == Tag::Other ? seen++ % stride == 0 : n->is(only))) scored.push_back(n);
   constexpr int kLevels = 3;
   ScoredMeasures m = measureScored(page.doc.root, scored, countsAsShare, kLevels);
   ASSERT_EQ(m.met, scored.size()) << label;
@@ -78,6 +78,20 @@ TEST(SubtreeMeasures, AgreeOnTrickyText) {
         "<p>\t\n</p><p></p><section><a href=\"#\">  </a>x\u3000y\u00a0, z\uff0c</section>"
         "<div><a href=/o>outer <span><a href=/i> inner </a></span> tail</a> after</div></body></html>",
         "tricky, stride " + std::to_string(stride), stride);
+}
+
+// A container whose first paragraph lies deeper than the walk looks ahead from it, and whose
+// later paragraphs are its children: it receives their shares all the same (measured by a
+// second walk), as do containers nested in it the same way.
+TEST(SubtreeMeasures, ReceiverAboveADeepFirstEntry) {
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += "<b>";
+  deep += "<p>deep, <a href=/d>first</a> paragraph</p>";
+  for (int i = 0; i < 20; ++i) deep += "</b>";
+  const std::string near = "<p>a <a href=/n>near</a> paragraph</p>";
+  expectAgreement("<html><body><div id=outer>" + deep + near + "<section>" + deep + near + "</section>" + near +
+                      "</div></body></html>",
+                  "deep first entry", 1, Tag::P);
 }
 
 double lengthShare(const CharsAndCommas& cc) { return cc.chars >= 5 ? static_cast<double>(cc.chars) : 0; }
