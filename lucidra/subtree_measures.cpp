@@ -60,7 +60,9 @@ class ScoreWalk {
  public:
   // The first walk.
   ScoreWalk(const std::deque<html::Node*>& scored, ShareOf shareOf, int levels)
-      : scored_(scored), shareOf_(shareOf), levels_(levels) {}
+      : scored_(scored), shareOf_(shareOf), levels_(levels) {
+    seek();
+  }
   // The second walk: frames for the elements of `missed`, whose measures join `out`.
   ScoreWalk(const std::deque<html::Node*>& none, const NodeIndex& missed, ScoredMeasures&& out)
       : scored_(none), shareOf_(nullptr), levels_(0), missed_(&missed), out_(std::move(out)) {}
@@ -71,15 +73,12 @@ class ScoreWalk {
       if (wanted || n->is(html::Tag::A)) stack_.push_back(Frame{n, NodeIndex::npos, 0, 0, wanted});
       return;
     }
-    // Entries without an element parent hand on nothing: there is nothing to measure.
-    size_t& at = out_.met;
-    while (at < scored_.size() && !hasElementParent(scored_[at])) ++at;
     uint32_t first = NodeIndex::npos;
-    if (at < scored_.size() && scored_[at] == n) {
-      first = static_cast<uint32_t>(at);
-      while (at < scored_.size() && scored_[at] == n) ++at;
+    if (n == next_) {
+      first = static_cast<uint32_t>(out_.met);
+      advance();
     }
-    if (first != NodeIndex::npos || n->is(html::Tag::A) || (takesShares(n) && nearAboveNext(n)))
+    if (first != NodeIndex::npos || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
       stack_.push_back(Frame{n, first});
   }
 
@@ -128,16 +127,34 @@ class ScoreWalk {
  private:
   static constexpr int kNear = 16;
 
-  // The element lies within kNear levels above the next scored entry. The entry's ancestors
-  // are looked up once for every element opened before it.
-  bool nearAboveNext(const html::Node* n) {
-    if (out_.met >= scored_.size()) return false;
-    if (nearFor_ != out_.met) {
-      nearFor_ = out_.met;
-      nearCount_ = 0;
-      for (const html::Node* a = scored_[nearFor_]->parent; a && nearCount_ < kNear; a = a->parent)
-        near_[nearCount_++] = a;
+  // Moves past the entry the walk just met and its repeats.
+  void advance() {
+    while (out_.met < scored_.size() && scored_[out_.met] == next_) ++out_.met;
+    seek();
+  }
+
+  // Moves to the next entry with an element parent (the others hand on nothing and need no
+  // measure), and looks up its nearest ancestors.
+  void seek() {
+    size_t& at = out_.met;
+    while (at < scored_.size() && !hasElementParent(scored_[at])) ++at;
+    next_ = at < scored_.size() ? scored_[at] : nullptr;
+    nearCount_ = 0;
+    nearMask_ = 0;
+    for (const html::Node* a = next_ ? next_->parent : nullptr; a && nearCount_ < kNear; a = a->parent) {
+      near_[nearCount_++] = a;
+      nearMask_ |= maskBit(a);
     }
+  }
+
+  // Nodes are arena-allocated structs of a cache line or more: the bits above carry the
+  // difference.
+  static uint64_t maskBit(const html::Node* n) { return uint64_t{1} << ((reinterpret_cast<uintptr_t>(n) >> 6) & 63); }
+
+  // The element lies within kNear levels above the next scored entry (a bit of the mask
+  // rules out most elements that do not).
+  bool nearAboveNext(const html::Node* n) const {
+    if (!(nearMask_ & maskBit(n))) return false;
     return std::find(near_.begin(), near_.begin() + nearCount_, n) != near_.begin() + nearCount_;
   }
 
@@ -161,8 +178,9 @@ class ScoreWalk {
   const NodeIndex* missed_ = nullptr;  // the second walk's elements
   ScoredMeasures out_;
   NodeIndex missedHere_;  // receivers without a frame in this walk
-  size_t nearFor_ = SIZE_MAX;
+  const html::Node* next_ = nullptr;  // the next scored entry the walk looks for
   int nearCount_ = 0;
+  uint64_t nearMask_ = 0;
   std::array<const html::Node*, kNear> near_{};
   // A deque: on a page nested a million levels deep the stack holds a million frames, and
   // a vector would hold up to twice that while it grows.

@@ -33,6 +33,13 @@ uint8_t* putVarint(uint8_t* p, uint64_t v) {
 }
 
 uint64_t getVarint(const uint8_t*& p) {
+  // Most numbers here take one or two bytes.
+  if (p[0] < 0x80) return *p++;
+  if (p[1] < 0x80) {
+    const uint64_t v = (p[0] & 0x7Fu) | (static_cast<uint64_t>(p[1]) << 7);
+    p += 2;
+    return v;
+  }
   uint64_t v = 0;
   for (unsigned shift = 0;; shift += 7) {
     const uint8_t b = *p++;
@@ -46,23 +53,28 @@ uint64_t unzigzag(uint64_t z) { return (z >> 1) ^ (0 - (z & 1)); }
 
 }  // namespace
 
-uint8_t* TreeImage::room() {
-  if (blocks_.empty() || kBlockSize - blocks_.back().used < kMaxRecord)
-    blocks_.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[kBlockSize]), 0});
-  return blocks_.back().bytes.get() + blocks_.back().used;
+uint8_t* TreeImage::nextBlock(const uint8_t* end) {
+  if (!blocks_.empty()) blocks_.back().used = static_cast<size_t>(end - blocks_.back().bytes.get());
+  blocks_.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[kBlockSize]), 0});
+  return blocks_.back().bytes.get();
 }
 
 TreeImage TreeImage::of(const Node* root) {
   TreeImage img;
   uintptr_t textEnd = 0;  // where the text before ended
   uint64_t climb = 0;
+  uint8_t* p = img.nextBlock(nullptr);
+  const uint8_t* limit = p + kBlockSize;
   for (const Node* n = root; n;) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
     const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
     const std::span<const Attribute> attrs = n->attrs();
     const uint64_t nattrs = attrs.size();
-    uint8_t* p = img.room();
+    if (static_cast<size_t>(limit - p) < kMaxRecord) {
+      p = img.nextBlock(p);
+      limit = p + kBlockSize;
+    }
     uint8_t* head = p++;
     *head = static_cast<uint8_t>(static_cast<unsigned>(n->kind) | (interned ? 0 : kHasText) |
                                  (n->tag != Tag::Other ? kHasTag : 0) |
@@ -76,9 +88,8 @@ TreeImage TreeImage::of(const Node* root) {
       p = putVarint(p, n->data_.size());
       textEnd = start + n->data_.size();
     }
-    img.commit(p);
     ++img.nodes_;
-    img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
+    if (nattrs) img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
     // Next node in document order, counting the levels climbed on the way.
     if (n->firstChild) {
       n = n->firstChild;
@@ -92,6 +103,7 @@ TreeImage TreeImage::of(const Node* root) {
     }
     n = n == root ? nullptr : n->nextSibling;
   }
+  img.blocks_.back().used = static_cast<size_t>(p - img.blocks_.back().bytes.get());
   return img;
 }
 
@@ -123,12 +135,14 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
       const Tag tag = (head & kHasTag) ? static_cast<Tag>(getVarint(p)) : Tag::Other;
       uint64_t nattrs = head >> kAttrShift;
       if (nattrs == kManyAttrs) nattrs = getVarint(p);
-      std::string_view data = tagName(tag);
+      std::string_view data;
       if (head & kHasText) {
         const uintptr_t start = textEnd + unzigzag(getVarint(p));
         const uint64_t size = getVarint(p);
         data = std::string_view(reinterpret_cast<const char*>(start), size);
         textEnd = start + size;
+      } else {
+        data = tagName(tag);
       }
       // Climb 0: the first child of the node built last. Otherwise the node built last, or
       // its ancestor climb - 1 levels up, is the previous sibling (each climb passes a node

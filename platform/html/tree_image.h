@@ -43,9 +43,8 @@ class TreeImage {
   };
   static constexpr size_t kBlockSize = 64 * 1024;
 
-  // Room for one record at the end of the last block.
-  uint8_t* room();
-  void commit(const uint8_t* end) { blocks_.back().used = static_cast<size_t>(end - blocks_.back().bytes.get()); }
+  // Ends the last block (if any) at `end` and starts a new one.
+  uint8_t* nextBlock(const uint8_t* end);
 
   std::vector<Block> blocks_;
   size_t nodes_ = 0;
