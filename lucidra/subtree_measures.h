@@ -42,7 +42,8 @@ struct ScoredMeasures {
 };
 
 // Measures the elements of `scored` (elements in root's subtree, in document order) and the
-// elements that receive their shares, in one walk over root's subtree.
+// elements that receive their shares, in one walk over root's subtree (two when a receiver
+// lies far above the first scored element below it).
 ScoredMeasures measureScored(const platform::html::Node* root, const std::deque<platform::html::Node*>& scored,
                              ShareOf shareOf, int levels);
 
