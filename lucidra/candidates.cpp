@@ -2,6 +2,7 @@
 // over ancestors, and the choice of the top candidate.
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,7 +136,9 @@ double scoreDivider(int level) {
 // State of one walk: the list of elements to score, the title-heading flag, and what the
 // byline search already knows about the subtree it is in.
 struct CandidateWalk {
-  std::vector<Node*> toScore;
+  // In blocks: a vector would hold up to twice the list while it doubles, on a page of
+  // millions of scored paragraphs.
+  std::deque<Node*> toScore;
   bool titleHeadingPending = true;
   // Set after a byline candidate's subtree held no itemprop "name" descendant: until the
   // walk reaches `noNameEnd` (the first element after that subtree) no nested candidate
@@ -321,17 +324,15 @@ bool walkDocument(Parser& p, Node* root, CandidateWalk& w, const Logger& log) {
 
 // ---- the score distribution ----
 
-// What the distribution knows of one element that may receive a share: a scored element or
-// one of its nearest five ancestors, numbered by ScoreTable::index.
+// What the distribution knows of an element that receives a share: a scored element's
+// nearest five ancestors, numbered by ScoreTable::index.
 struct CandidateSlot {
   enum class Kind : uint8_t { Unscored, ScoredBefore, Candidate };
-  // The lowest level at which the element was reached as an ancestor (5: not yet).
-  uint8_t reach = 5;
   Kind kind = Kind::Unscored;
   bool summed = false;  // `value` is the last sum (otherwise the score the element starts from)
-  // One double, not the running score and the last sum apart (sixteen bytes a slot, not 24,
-  // on a page of millions of scored paragraphs): the running score is the last sum as storing
-  // and reading it back would round it, and the last sum is the score that is stored.
+  // One double, not the running score and the last sum apart: the running score is the last
+  // sum as storing and reading it back would round it, and the last sum is the score that
+  // is stored.
   double value = 0;
 
   double score() const { return summed ? Parser::storedScore(value) : value; }
@@ -347,47 +348,28 @@ struct SlotRef {
   uint32_t slot;
 };
 
-// The scores gather here while they are distributed and are written to the elements once at
-// the end. All counts come from one walk (scored elements may nest deeply), which also
-// measures every ancestor that may become a candidate: the link-density discount needs
-// those (scoring only sets attributes, so the text stays as measured).
-struct ScoreTable {
-  // Sized for the scored elements: their ancestors are mostly shared (or scored themselves),
-  // and the table doubles when they are not, where a guess of several per element would
-  // reserve hundreds of megabytes on a page of millions of paragraphs.
-  explicit ScoreTable(size_t scoredCount) : index(scoredCount) { slots.reserve(scoredCount); }
+// The levels of ancestors a scored element shares its score with.
+constexpr int kShareLevels = 5;
 
-  NodeIndex index;
-  std::vector<CandidateSlot> slots;  // slots[k] for the element numbered k
-  std::vector<SubtreeMeasure> measures;
+// A scored element of 25 characters or more hands on commas + 2 + up to 3 for its length.
+double shareOf(const CharsAndCommas& cc) {
+  if (cc.chars < 25) return 0;
+  return static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
+}
+
+// The scores gather here while they are distributed and are written to the elements once at
+// the end. Only the elements that receive a share have a slot: on a page of millions of
+// short paragraphs, almost none.
+struct ScoreTable {
+  explicit ScoreTable(ScoredMeasures&& m)
+      : index(std::move(m.receivers)), linkDensities(std::move(m.linkDensities)), slots(index.size()) {}
+
+  NodeIndex index;  // the receivers the walk measured first, then any the distribution meets
+  std::vector<double> linkDensities;  // by number, for those the walk measured
+  std::vector<CandidateSlot> slots;   // slots[k] for the element numbered k
   std::vector<SlotRef> scoredBefore;  // elements that carried a score already
   std::vector<SlotRef> candidates;    // elements scored here first, in the order met
-
-  const SubtreeMeasure* measureOf(const Node* n) const {
-    const uint32_t k = index.find(n);
-    return k != NodeIndex::npos && measures[k].measured() ? &measures[k] : nullptr;
-  }
 };
-
-// Every scored element and its nearest five ancestors get a number, which keys their slot
-// and their measure. Climbing stops at an ancestor reached before from as near or nearer: the
-// ancestors above it within reach got their numbers then.
-void numberSlots(ScoreTable& t, const std::vector<Node*>& toScore) {
-  for (Node* el : toScore)
-    if (t.index.add(el) == t.slots.size()) t.slots.emplace_back();
-  for (Node* el : toScore) {
-    Node* anc = el->parent;
-    for (uint8_t level = 0; anc && level < 5; ++level, anc = anc->parent) {
-      const uint32_t k = t.index.add(anc);
-      if (k == t.slots.size()) {
-        t.slots.emplace_back().reach = level;
-      } else {
-        if (t.slots[k].reach <= level) break;
-        t.slots[k].reach = level;
-      }
-    }
-  }
-}
 
 // An element met for the first time starts from its own score attribute, or else from the
 // score initializeNode would give it (a whole number, stored exactly).
@@ -404,23 +386,38 @@ void openSlot(Parser& p, ScoreTable& t, Node* el, uint32_t k) {
   }
 }
 
+// A scored element that hands on a share, and the share.
+struct Sharing {
+  Node* el;
+  double share;
+};
+
+// The scored elements that hand on a share, in the list's order: those the walk placed with
+// the share it found, and the few it could not place measured on their own.
+std::vector<Sharing> sharingElements(const std::deque<Node*>& toScore, const ScoredMeasures& m) {
+  std::vector<Sharing> out;
+  out.reserve(m.shares.size());
+  for (const ScoredMeasures::Share& s : m.shares) out.push_back({toScore[s.entry], s.share});
+  for (size_t i = m.met; i < toScore.size(); ++i) {
+    Node* el = toScore[i];
+    if (!el->parent || !el->parent->isElement()) continue;
+    if (const double share = shareOf(countCharsAndCommas(el)); share != 0) out.push_back({el, share});
+  }
+  return out;
+}
+
 // Each scored element of 25 characters or more shares its score with its nearest five
 // ancestors, less at each level. Each addition starts from the last sum as storing and reading
 // it back would round it, and the last sum is what is stored (for a candidate, after its
 // link-density discount). False when the deadline passed.
-bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Node*>& toScore) {
-  for (Node* el : toScore) {
+bool distributeScores(Parser& p, ScoreTable& t, const std::vector<Sharing>& sharing) {
+  for (const auto& [el, contentScore] : sharing) {
     if (p.deadlinePassed()) return false;
-    if (!el->parent || !el->parent->isElement()) continue;
-    const SubtreeMeasure* measured = t.measureOf(el);
-    CharsAndCommas cc = measured ? CharsAndCommas{measured->chars, measured->commas} : countCharsAndCommas(el);
-    if (cc.chars < 25) continue;
-    double contentScore = static_cast<double>(cc.commas + 2 + std::min<int64_t>(3, cc.chars / 100));
     Node* anc = el->parent;
-    for (int level = 0; anc && level < 5; ++level, anc = anc->parent) {
+    for (int level = 0; anc && level < kShareLevels; ++level, anc = anc->parent) {
       if (!anc->isElement() || !anc->parent || !anc->parent->isElement()) continue;
-      const uint32_t k = t.index.find(anc);  // numbered by numberSlots, with the same ancestors
-      if (k == NodeIndex::npos) continue;
+      const uint32_t k = t.index.add(anc);  // the walk numbered it, unless its element was measured apart
+      if (k == t.slots.size()) t.slots.emplace_back();
       if (t.slots[k].kind == CandidateSlot::Kind::Unscored) openSlot(p, t, anc, k);
       t.slots[k].add(contentScore / scoreDivider(level));
     }
@@ -441,8 +438,7 @@ bool discountLinkDensity(Parser& p, const ScoreTable& t, const Logger& log, Scor
   for (const SlotRef& r : t.candidates) {
     if (p.deadlinePassed()) return false;
     Node* c = r.node;
-    const SubtreeMeasure* measured = t.measureOf(c);
-    double linkDensity = measured ? measured->linkDensity : p.getLinkDensity(c);
+    double linkDensity = r.slot < t.linkDensities.size() ? t.linkDensities[r.slot] : p.getLinkDensity(c);
     const double discounted = t.slots[r.slot].score() * (1 - linkDensity);
     p.setContentScore(c, discounted);
     double s = Parser::storedScore(discounted);
@@ -489,14 +485,13 @@ Parser::TopCandidateResult Parser::selectTopCandidate(Node* root, Node* body, co
   CandidateWalk w;
   if (!walkDocument(*this, root, w, passLog)) return {};
 
-  // The list grew by doubling; trimmed, it does not hold up to twice its size while the
-  // tables are built beside it.
-  w.toScore.shrink_to_fit();
-  ScoreTable table(w.toScore.size());
-  numberSlots(table, w.toScore);
-  table.measures = measureSubtrees(root, table.index);
-  if (!distributeScores(*this, table, w.toScore)) return {};
-  std::vector<Node*>().swap(w.toScore);  // the candidates' list comes next
+  ScoredMeasures measured = measureScored(root, w.toScore, shareOf, kShareLevels);
+  std::vector<Sharing> sharing = sharingElements(w.toScore, measured);
+  std::deque<Node*>().swap(w.toScore);
+  std::vector<ScoredMeasures::Share>().swap(measured.shares);
+  ScoreTable table(std::move(measured));
+  if (!distributeScores(*this, table, sharing)) return {};
+  std::vector<Sharing>().swap(sharing);  // the candidates' list comes next
 
   ScoredCandidates scored;
   if (!discountLinkDensity(*this, table, passLog, scored)) return {};

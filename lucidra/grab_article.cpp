@@ -74,10 +74,11 @@ Node* assembleContent(Parser& p, Node* top, html::Arena& arena, const Logger& pa
                  {{"score", topScore}, {"node", lazyNode(top)}, {"xpath", lazyPath(top)}});
   if (!top->parent) return content;
 
-  std::vector<Node*> siblings;
-  for (Node* s = top->parent->firstElementChild(); s; s = s->nextElementSibling()) siblings.push_back(s);
-
-  for (Node* sibling : siblings) {
+  // The next sibling is read before a kept one moves into the content; nothing else moves
+  // them, so no list of siblings is needed (the container of a page of millions of short
+  // paragraphs has millions).
+  for (Node *sibling = top->parent->firstElementChild(), *next; sibling; sibling = next) {
+    next = sibling->nextElementSibling();
     if (p.deadlinePassed()) return content;
     const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass);
     if (!reason) {
@@ -150,8 +151,7 @@ Node* Parser::grabArticle() {
     std::shared_ptr<html::Arena> arena;
     Node* copy;
     if (run.firstPassOnDocument && pass == 1) {
-      // Every node of the document takes at least a node's size of its arena.
-      image = html::TreeImage::of(run.doc, run.docArena->bytesAllocated() / sizeof(Node));
+      image = html::TreeImage::of(run.doc);
       forgetNamespaces(run.doc);  // as a copy would
       arena = run.docArena;
       copy = run.doc;

@@ -1,9 +1,9 @@
 #include "lucidra/subtree_measures.h"
 
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <vector>
-
-#include "lucidra/text_measures.h"
 
 namespace lucidra {
 
@@ -18,12 +18,17 @@ uint8_t segFlags(const TextSeg& s) {
 }
 TextSeg segOf(int64_t total, unsigned flags) { return {total, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0}; }
 
+bool hasElementParent(const html::Node* n) { return n->parent && n->parent->isElement(); }
+// An element that takes a share when one reaches it; above one that does not, none does.
+bool takesShares(const html::Node* n) { return n && n->isElement() && hasElementParent(n); }
+
 // An open element during the walk, gathering its subtree.
 struct Frame {
   const html::Node* node;
-  uint32_t number;             // in the wanted index, or NodeIndex::npos
+  uint32_t scoredAt;           // its first entry in the scored list, or NodeIndex::npos
   uint8_t allFlags = 0;        // every text below: the segment's flags...
   uint8_t unanchoredFlags = 0; // text below that no anchor inside the subtree holds
+  bool receives = false;       // a share reaches it: its link density is wanted
   int64_t allTotal = 0;        // ...and its count
   int64_t unanchoredTotal = 0;
   int64_t commas = 0;
@@ -36,74 +41,192 @@ struct Frame {
 };
 static_assert(sizeof(Frame) <= 48);
 
-}  // namespace
+// One walk's state: a frame for each open element that needs a measure, where the scored
+// list stands, and what the walk found.
+//
+// Only elements that need a measure get a frame: scored entries, anchors (whose text counts
+// apart), and the elements a share may reach. The text of any other element goes straight
+// to the nearest open frame, in document order, which is what its own frame would have
+// handed on (segments compose whatever the grouping); text outside every frame is not
+// measured at all. So a page nested a million levels deep in elements without a share to
+// give or take holds no million frames.
+//
+// Which elements a share reaches is known only when the sharing element ends, after they
+// opened. The first walk gives a frame to each element that takes shares and lies within
+// kNear levels above the next scored entry (the list is in document order), which holds
+// every receiver of ordinary pages; a receiver it missed is measured by a second walk that
+// gives frames to exactly those.
+class ScoreWalk {
+ public:
+  // The first walk.
+  ScoreWalk(const std::deque<html::Node*>& scored, ShareOf shareOf, int levels)
+      : scored_(scored), shareOf_(shareOf), levels_(levels) {
+    seek();
+  }
+  // The second walk: frames for the elements of `missed`, whose measures join `out`.
+  ScoreWalk(const std::deque<html::Node*>& none, const NodeIndex& missed, ScoredMeasures&& out)
+      : scored_(none), shareOf_(nullptr), levels_(0), missed_(&missed), out_(std::move(out)) {}
 
-std::vector<SubtreeMeasure> measureSubtrees(const html::Node* root, const NodeIndex& wanted) {
-  std::vector<SubtreeMeasure> out(wanted.size());
-  // Only the wanted elements and the anchors (whose text counts apart) are gathered in a
-  // frame of their own. The text of any other element goes straight to the nearest open
-  // frame, in document order, which is what its own frame would have handed on (segments
-  // compose whatever the grouping); text outside every frame is not measured at all.
-  // A deque: on a page nested a million levels deep the stack holds a million frames, and
-  // a vector would hold up to twice that while it grows.
-  std::deque<Frame> stack;
+  void open(const html::Node* n) {
+    if (missed_) {
+      const bool wanted = missed_->find(n) != NodeIndex::npos;
+      if (wanted || n->is(html::Tag::A)) stack_.push_back(Frame{n, NodeIndex::npos, 0, 0, wanted});
+      return;
+    }
+    uint32_t first = NodeIndex::npos;
+    if (n == next_) {
+      first = static_cast<uint32_t>(out_.met);
+      advance();
+    }
+    if (first != NodeIndex::npos || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
+      stack_.push_back(Frame{n, first});
+  }
+
+  // The element's subtree ends.
+  void end(const html::Node* n) {
+    if (!stack_.empty() && stack_.back().node == n) close();
+  }
+
+  void text(std::string_view data) {
+    if (stack_.empty()) return;  // outside every frame
+    int64_t commas = 0;
+    TextSeg s = measureText(data, commas);
+    Frame& f = stack_.back();
+    f.setAll(joinSegs(f.all(), s));
+    f.setUnanchored(joinSegs(f.unanchored(), s));
+    f.commas += commas;
+  }
+
+  bool empty() const { return stack_.empty(); }
+  const NodeIndex& missed() const { return missedHere_; }
+  ScoredMeasures take() { return std::move(out_); }
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
-  auto close = [&]() {
-    Frame& f = stack.back();
+  void close() {
+    Frame& f = stack_.back();
     if (f.node->is(html::Tag::A)) {
       // The anchor's own counter: the text whose nearest anchor it is.
       f.linkLength += static_cast<double>(f.unanchoredTotal) * getLinkDensityCoefficient(f.node);
       f.setUnanchored(TextSeg{});
     }
-    if (const uint32_t k = f.number; k != NodeIndex::npos) {
-      double density = f.allTotal > 0 ? f.linkLength / static_cast<double>(f.allTotal) : 0;
-      out[k] = {f.allTotal, f.commas, density};
+    if (f.scoredAt != NodeIndex::npos) settleScored(f);
+    if (f.receives) {
+      out_.receivers.add(f.node);
+      out_.linkDensities.push_back(f.allTotal > 0 ? f.linkLength / static_cast<double>(f.allTotal) : 0);
     }
-    if (stack.size() > 1) {
-      Frame& p = stack[stack.size() - 2];
+    if (stack_.size() > 1) {
+      Frame& p = stack_[stack_.size() - 2];
       p.setAll(joinSegs(p.all(), f.all()));
       p.setUnanchored(joinSegs(p.unanchored(), f.unanchored()));
       p.commas += f.commas;
       p.linkLength += f.linkLength;
     }
-    stack.pop_back();
-  };
-  const auto closeIfOpen = [&](const html::Node* n) {
-    if (!stack.empty() && stack.back().node == n) close();
-  };
+    stack_.pop_back();
+  }
 
+ private:
+  static constexpr int kNear = 16;
+
+  // Moves past the entry the walk just met and its repeats.
+  void advance() {
+    while (out_.met < scored_.size() && scored_[out_.met] == next_) ++out_.met;
+    seek();
+  }
+
+  // Moves to the next entry with an element parent (the others hand on nothing and need no
+  // measure), and looks up its nearest ancestors.
+  void seek() {
+    size_t& at = out_.met;
+    while (at < scored_.size() && !hasElementParent(scored_[at])) ++at;
+    next_ = at < scored_.size() ? scored_[at] : nullptr;
+    nearCount_ = 0;
+    nearMask_ = 0;
+    for (const html::Node* a = next_ ? next_->parent : nullptr; a && nearCount_ < kNear; a = a->parent) {
+      near_[nearCount_++] = a;
+      nearMask_ |= maskBit(a);
+    }
+  }
+
+  // Nodes are arena-allocated structs of a cache line or more: the bits above carry the
+  // difference.
+  static uint64_t maskBit(const html::Node* n) { return uint64_t{1} << ((reinterpret_cast<uintptr_t>(n) >> 6) & 63); }
+
+  // The element lies within kNear levels above the next scored entry (a bit of the mask
+  // rules out most elements that do not).
+  bool nearAboveNext(const html::Node* n) const {
+    if (!(nearMask_ & maskBit(n))) return false;
+    return std::find(near_.begin(), near_.begin() + nearCount_, n) != near_.begin() + nearCount_;
+  }
+
+  // The share of every entry of the closing element, and the mark on the ancestors it goes to.
+  void settleScored(const Frame& f) {
+    const double share = shareOf_(CharsAndCommas{f.allTotal, f.commas});
+    if (share == 0) return;
+    for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == f.node; ++i) out_.shares.push_back({i, share});
+    // The frames below are open ancestors, nearest first.
+    size_t below = stack_.size() - 1;
+    const html::Node* a = f.node->parent;
+    for (int level = 0; level < levels_ && takesShares(a); ++level, a = a->parent) {
+      if (below > 0 && stack_[below - 1].node == a) stack_[--below].receives = true;
+      else missedHere_.add(a);
+    }
+  }
+
+  const std::deque<html::Node*>& scored_;
+  const ShareOf shareOf_;
+  const int levels_;
+  const NodeIndex* missed_ = nullptr;  // the second walk's elements
+  ScoredMeasures out_;
+  NodeIndex missedHere_;  // receivers without a frame in this walk
+  const html::Node* next_ = nullptr;  // the next scored entry the walk looks for
+  int nearCount_ = 0;
+  uint64_t nearMask_ = 0;
+  std::array<const html::Node*, kNear> near_{};
+  // A deque: on a page nested a million levels deep the stack holds a million frames, and
+  // a vector would hold up to twice that while it grows.
+  std::deque<Frame> stack_;
+};
+
+void walkTree(const html::Node* root, ScoreWalk& walk) {
   const html::Node* n = root;
   while (n) {
     if (n->isText()) {
-      if (!stack.empty()) {
-        int64_t commas = 0;
-        TextSeg s = measureText(n->data(), commas);
-        Frame& f = stack.back();
-        f.setAll(joinSegs(f.all(), s));
-        f.setUnanchored(joinSegs(f.unanchored(), s));
-        f.commas += commas;
-      }
+      walk.text(n->data());
     } else if (n->isElement() || n->isDocument()) {
-      if (const uint32_t k = wanted.find(n); k != NodeIndex::npos || n->is(html::Tag::A))
-        stack.push_back(Frame{n, k});
+      walk.open(n);
       if (n->firstChild) {
         n = n->firstChild;
         continue;
       }
-      closeIfOpen(n);
+      walk.end(n);
     }
     // Next node in document order, closing the frames whose subtrees end here.
     if (n == root) break;
     while (!n->nextSibling) {
       n = n->parent;
-      if (!n) return out;
-      closeIfOpen(n);
-      if (n == root) return out;
+      if (!n) break;
+      walk.end(n);
+      if (n == root) break;
     }
-    n = n->nextSibling;
+    n = n && n != root ? n->nextSibling : nullptr;
   }
-  return out;
+  while (!walk.empty()) walk.close();
+}
+
+}  // namespace
+
+ScoredMeasures measureScored(const html::Node* root, const std::deque<html::Node*>& scored, ShareOf shareOf,
+                             int levels) {
+  ScoreWalk first(scored, shareOf, levels);
+  walkTree(root, first);
+  ScoredMeasures out = first.take();
+  // Elements end after the elements inside them: back to the list's order.
+  std::sort(out.shares.begin(), out.shares.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
+  if (first.missed().size() == 0) return out;
+  const std::deque<html::Node*> none;
+  ScoreWalk second(none, first.missed(), std::move(out));
+  walkTree(root, second);
+  return second.take();
 }
 
 }  // namespace lucidra

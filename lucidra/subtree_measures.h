@@ -6,28 +6,45 @@
 // follows from its children's counts and whether whitespace touches their edges.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "lucidra/node_index.h"
+#include "lucidra/text_measures.h"
 #include "platform/html/dom.h"
 
 namespace lucidra {
 
-// Twenty-four bytes: a page of millions of scored paragraphs has a measure for each, so
-// "not measured" is a negative count rather than a flag that would pad the struct to 32.
-struct SubtreeMeasure {
-  int64_t chars = -1;        // as countCharsAndCommas; -1 when not measured
-  int64_t commas = 0;        // as countCharsAndCommas
-  double linkDensity = 0;    // as Parser::getLinkDensity
+// The share a scored element hands to its ancestors given its counts; 0 for none.
+using ShareOf = double (*)(const CharsAndCommas&);
 
-  // The element lies in the walked subtree.
-  bool measured() const { return chars >= 0; }
+// What the walk learns for the scored elements, kept only where it is read: most elements
+// of a page of millions of short paragraphs hand on no share, and take no room here.
+struct ScoredMeasures {
+  struct Share {
+    size_t entry;  // in the scored list
+    double share;  // what shareOf made of its counts, never 0
+  };
+  // The entries with a share, in the list's order. An entry without an element parent hands
+  // on nothing and is not measured.
+  std::vector<Share> shares;
+  // scored[0, met) are settled; the entries from `met` on were not found in document order
+  // (the walk expects the list in document order, a repeated entry next to itself) and are
+  // left to be measured apart.
+  size_t met = 0;
+  // Each element parent up to `levels` levels above an element with a share (and itself
+  // below an element): the elements that receive a share, numbered as their walk ends...
+  NodeIndex receivers;
+  // ...and their link densities, as Parser::getLinkDensity, by that number.
+  std::vector<double> linkDensities;
 };
-static_assert(sizeof(SubtreeMeasure) == 24);
 
-// Measures of the elements of `wanted` (entry k for the node numbered k); those that lie in
-// root's subtree (root included) are measured, the others stay unmeasured.
-std::vector<SubtreeMeasure> measureSubtrees(const platform::html::Node* root, const NodeIndex& wanted);
+// Measures the elements of `scored` (elements in root's subtree, in document order) and the
+// elements that receive their shares, in one walk over root's subtree (two when a receiver
+// lies far above the first scored element below it).
+ScoredMeasures measureScored(const platform::html::Node* root, const std::deque<platform::html::Node*>& scored,
+                             ShareOf shareOf, int levels);
 
 }  // namespace lucidra

@@ -1,98 +1,179 @@
 #include "platform/html/tree_image.h"
 
+#include <algorithm>
 #include <new>
 
 namespace platform::html {
 
-TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
+// A record:
+//   a head byte: the node kind (bits 0-2), a text follows (bit 3), a tag follows (bit 4), the
+//     attribute count (bits 5-7; 7: the count follows);
+//   the climb: 0 for the first child of the node before, otherwise one more than the number
+//     of levels from the node before up to this node's previous sibling;
+//   the tag, when it is not Tag::Other;
+//   the attribute count, when it is 7 or more (the attributes are the next ones of attrs_);
+//   the text (a name, or a node's data, unless it is the interned tag's name): its start as
+//     a distance from the end of the text before (texts mostly follow each other in the
+//     page), and its length.
+// Numbers are little-endian base-128 varints; distances are zigzag-coded.
+namespace {
+
+constexpr uint8_t kHasText = 1 << 3;
+constexpr uint8_t kHasTag = 1 << 4;
+constexpr unsigned kAttrShift = 5;
+constexpr unsigned kManyAttrs = 7;
+
+uint8_t* putVarint(uint8_t* p, uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(v);
+  return p;
+}
+
+uint64_t getVarint(const uint8_t*& p) {
+  // Most numbers here take one or two bytes.
+  if (p[0] < 0x80) return *p++;
+  if (p[1] < 0x80) {
+    const uint64_t v = (p[0] & 0x7Fu) | (static_cast<uint64_t>(p[1]) << 7);
+    p += 2;
+    return v;
+  }
+  uint64_t v = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const uint8_t b = *p++;
+    v |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (b < 0x80) return v;
+  }
+}
+
+uint64_t zigzag(uint64_t d) { return (d << 1) ^ (0 - (d >> 63)); }
+uint64_t unzigzag(uint64_t z) { return (z >> 1) ^ (0 - (z & 1)); }
+
+}  // namespace
+
+uint8_t* TreeImage::nextBlock(const uint8_t* end) {
+  if (!blocks_.empty()) blocks_.back().used = static_cast<size_t>(end - blocks_.back().bytes.get());
+  blocks_.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[kBlockSize]), 0});
+  return blocks_.back().bytes.get();
+}
+
+TreeImage TreeImage::of(const Node* root) {
   TreeImage img;
-  img.entries_.reserve(expectedNodes);
-  uint32_t depth = 0;
+  uintptr_t textEnd = 0;  // where the text before ended
+  uint64_t climb = 0;
+  uint8_t* p = img.nextBlock(nullptr);
+  const uint8_t* limit = p + kBlockSize;
   for (const Node* n = root; n;) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
     const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
     const std::span<const Attribute> attrs = n->attrs();
-    img.entries_.push_back(Entry{depth, static_cast<uint32_t>(attrs.size()), n->tag, n->kind, !interned});
-    if (!interned) img.addText(n->data_);
-    img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
-    // Next node in document order, keeping the depth in step.
+    const uint64_t nattrs = attrs.size();
+    if (static_cast<size_t>(limit - p) < kMaxRecord) {
+      p = img.nextBlock(p);
+      limit = p + kBlockSize;
+    }
+    uint8_t* head = p++;
+    *head = static_cast<uint8_t>(static_cast<unsigned>(n->kind) | (interned ? 0 : kHasText) |
+                                 (n->tag != Tag::Other ? kHasTag : 0) |
+                                 (std::min<uint64_t>(nattrs, kManyAttrs) << kAttrShift));
+    p = putVarint(p, climb);
+    if (n->tag != Tag::Other) p = putVarint(p, static_cast<uint64_t>(n->tag));
+    if (nattrs >= kManyAttrs) p = putVarint(p, nattrs);
+    if (!interned) {
+      const auto start = reinterpret_cast<uintptr_t>(n->data_.data());
+      p = putVarint(p, zigzag(start - textEnd));
+      p = putVarint(p, n->data_.size());
+      textEnd = start + n->data_.size();
+    }
+    ++img.nodes_;
+    if (nattrs) img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
+    // Next node in document order, counting the levels climbed on the way.
     if (n->firstChild) {
       n = n->firstChild;
-      ++depth;
+      climb = 0;
       continue;
     }
+    climb = 1;
     while (n != root && !n->nextSibling) {
       n = n->parent;
-      --depth;
+      ++climb;
     }
     n = n == root ? nullptr : n->nextSibling;
   }
+  img.blocks_.back().used = static_cast<size_t>(p - img.blocks_.back().bytes.get());
   return img;
-}
-
-void TreeImage::addLongText(std::string_view text) {
-  data_.push_back(Text{text.data(), kLongText});
-  longTexts_.push_back(text);
 }
 
 Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   into.adopt(std::move(source));
   Node* root = nullptr;
   Node* cur = nullptr;  // the node built last
-  uint32_t curDepth = 0;
-  size_t attr = 0, longText = 0;
-  auto text = data_.begin();
+  size_t attr = 0;
+  uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
-  constexpr size_t kBlock = 8 * 1024;
+  constexpr size_t kArenaBlock = 8 * 1024;
   char* block = nullptr;
   size_t left = 0;
   auto take = [&](size_t size) -> void* {
-    if (size > kBlock / 4) return into.allocate(size, alignof(Node));
+    if (size > kArenaBlock / 4) return into.allocate(size, alignof(Node));
     if (size > left) {
-      block = static_cast<char*>(into.allocate(kBlock, alignof(Node)));
-      left = kBlock;
+      block = static_cast<char*>(into.allocate(kArenaBlock, alignof(Node)));
+      left = kArenaBlock;
     }
     void* mem = block;
     block += size;
     left -= size;
     return mem;
   };
-  // The texts in the order the entries ask for them.
-  auto nextText = [&]() -> std::string_view {
-    const Text t = *text++;
-    return t.size == kLongText ? longTexts_[longText++] : std::string_view(t.data, t.size);
-  };
-  for (const Entry& e : entries_) {
-    // One level down: the first child of the node built last. Otherwise the node built last,
-    // or its ancestor at this depth, is the previous sibling (each climb passes a node whose
-    // subtree is complete, so the climbs add up to the number of nodes).
-    Node* parent = nullptr;
-    Node* prev = nullptr;
-    if (cur && e.depth > curDepth) {
-      parent = cur;
-    } else if (cur) {
-      prev = cur;
-      for (uint32_t d = curDepth; d > e.depth; --d) prev = prev->parent;
-      parent = prev->parent;
+  for (const Block& b : blocks_) {
+    for (const uint8_t *p = b.bytes.get(), *end = p + b.used; p < end;) {
+      const uint8_t head = *p++;
+      const uint64_t climb = getVarint(p);
+      const Tag tag = (head & kHasTag) ? static_cast<Tag>(getVarint(p)) : Tag::Other;
+      uint64_t nattrs = head >> kAttrShift;
+      if (nattrs == kManyAttrs) nattrs = getVarint(p);
+      std::string_view data;
+      if (head & kHasText) {
+        const uintptr_t start = textEnd + unzigzag(getVarint(p));
+        const uint64_t size = getVarint(p);
+        data = std::string_view(reinterpret_cast<const char*>(start), size);
+        textEnd = start + size;
+      } else {
+        data = tagName(tag);
+      }
+      // Climb 0: the first child of the node built last. Otherwise the node built last, or
+      // its ancestor climb - 1 levels up, is the previous sibling (each climb passes a node
+      // whose subtree is complete, so the climbs add up to the number of nodes).
+      Node* parent = nullptr;
+      Node* prev = nullptr;
+      if (cur && climb == 0) {
+        parent = cur;
+      } else if (cur) {
+        prev = cur;
+        for (uint64_t up = 1; up < climb; ++up) prev = prev->parent;
+        parent = prev->parent;
+      }
+      Node* n = new (take(sizeof(Node))) Node{.kind = static_cast<NodeKind>(head & 7),
+                                              .ns = Namespace::HTML,
+                                              .tag = tag,
+                                              .parent = parent,
+                                              .prev_ = prev,
+                                              .data_ = data};
+      if (nattrs) {
+        const auto count = static_cast<uint32_t>(nattrs);
+        const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
+        n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{count, cap};
+        for (uint32_t i = 0; i < count; ++i) new (&n->attrs_->items()[i]) Attribute(attrs_[attr++]);
+      }
+      if (prev) prev->nextSibling = n;
+      else if (parent) parent->firstChild = n;
+      if (parent) parent->firstChild->prev_ = n;  // the last child so far
+      else root = n;
+      cur = n;
     }
-    Node* n = new (take(sizeof(Node))) Node{.kind = e.kind,
-                                            .ns = Namespace::HTML,
-                                            .tag = e.tag,
-                                            .parent = parent,
-                                            .prev_ = prev,
-                                            .data_ = e.hasData ? nextText() : tagName(e.tag)};
-    if (e.nattrs) {
-      const uint32_t cap = attrCapacityFor(e.nattrs);  // as reserveAttrs would have grown it
-      n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{e.nattrs, cap};
-      for (uint32_t i = 0; i < e.nattrs; ++i) new (&n->attrs_->items()[i]) Attribute(attrs_[attr++]);
-    }
-    if (prev) prev->nextSibling = n;
-    else if (parent) parent->firstChild = n;
-    if (parent) parent->firstChild->prev_ = n;  // the last child so far
-    else root = n;
-    cur = n;
-    curDepth = e.depth;
   }
   return root;
 }

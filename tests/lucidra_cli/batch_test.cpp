@@ -80,9 +80,10 @@ TEST_F(Batch, HostilePagesCostTheirOwnLineAndTheBatchGoesOn) {
   // A FIFO nobody writes to: reading it blocks past any deadline, so the worker is killed.
   // The deadline leaves the huge page time to reach the memory ceiling on a loaded machine.
   ASSERT_EQ(mkfifo(dir_.file("stuck").c_str(), 0644), 0);
-  // Far more tree than the memory ceiling allows.
+  // Far more tree than the memory ceiling allows (4 million nodes), and quickly: a page that
+  // only just exceeds it may reach the deadline first.
   std::string huge = "<html><body>";
-  for (int i = 0; i < 900000; ++i) huge += "<p>a b";
+  for (int i = 0; i < 2000000; ++i) huge += "<p>x";
   dir_.write("huge.html", huge);
   const std::string article = pages_->file("article.html");
   dir_.write("list.txt", article + "\n" + dir_.file("stuck") + "\n" + article + "\n" + dir_.file("huge.html") +

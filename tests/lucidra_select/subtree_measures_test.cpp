@@ -1,6 +1,7 @@
 // The one-walk subtree measures agree with measuring each subtree on its own.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,29 +16,56 @@
 namespace lucidra::testing {
 namespace {
 
+// A share that carries the counts it was made from (nonzero, so every ancestor in reach
+// receives one).
+double countsAsShare(const CharsAndCommas& cc) { return static_cast<double>(cc.chars * 65536 + cc.commas + 1); }
+
+bool hasElementParent(const Node* n) { return n->parent && n->parent->isElement(); }
+
+// The shares by entry, 0 where the walk gave none.
+std::vector<double> sharesOf(const ScoredMeasures& m, size_t entries) {
+  std::vector<double> out(entries, 0);
+  for (const ScoredMeasures::Share& s : m.shares) out.at(s.entry) = s.share;
+  return out;
+}
+
 // Every element of the document (or every third: the others, anchors among them, are then
-// walked through without a measure of their own) against countCharsAndCommas and
-// getLinkDensity.
-void expectAgreement(const std::string& html, const std::string& label, int stride) {
+// walked through without an entry of their own; or those with one tag) against
+// countCharsAndCommas, and every element that receives a share against getLinkDensity; the
+// receivers are exactly the element parents within reach.
+void expectAgreement(const std::string& html, const std::string& label, int stride, Tag only = Tag::Other) {
   Page page(html);
-  NodeIndex all;
+  std::deque<Node*> scored;
   int seen = 0;
   for (Node* n = page.doc.root; n; n = platform::html::nextInTree(n, page.doc.root))
-    if (n->isElement() && seen++ % stride == 0) all.add(n);
-  auto measured = measureSubtrees(page.doc.root, all);
-  ASSERT_EQ(measured.size(), all.size()) << label;
+    if (n->isElement() && (only == Tag::Other ? seen++ % stride == 0 : n->is(only))) scored.push_back(n);
+  constexpr int kLevels = 3;
+  ScoredMeasures m = measureScored(page.doc.root, scored, countsAsShare, kLevels);
+  ASSERT_EQ(m.met, scored.size()) << label;
+  const std::vector<double> shares = sharesOf(m, scored.size());
   int mismatches = 0;
-  for (const Node* n : all.nodes()) {
-    const auto& m = measured[all.find(n)];
-    EXPECT_TRUE(m.measured());
-    CharsAndCommas cc = countCharsAndCommas(n);
-    double density = page.parser.getLinkDensity(const_cast<Node*>(n));
-    if (m.chars != cc.chars || m.commas != cc.commas || std::abs(m.linkDensity - density) > 1e-12) {
-      if (++mismatches <= 3)
-        ADD_FAILURE() << label << ": " << outer(n).substr(0, 200) << "\n chars " << m.chars << " vs " << cc.chars
-                      << ", commas " << m.commas << " vs " << cc.commas << ", link density " << m.linkDensity
-                      << " vs " << density;
+  NodeIndex expectedReceivers;
+  for (size_t i = 0; i < scored.size(); ++i) {
+    const Node* n = scored[i];
+    if (!hasElementParent(n)) {
+      EXPECT_EQ(shares[i], 0) << label;
+      continue;
     }
+    const Node* a = n->parent;
+    for (int level = 0; a && level < kLevels; ++level, a = a->parent)
+      if (a->isElement() && hasElementParent(a)) expectedReceivers.add(a);
+    if (shares[i] != countsAsShare(countCharsAndCommas(n)) && ++mismatches <= 3)
+      ADD_FAILURE() << label << ": " << outer(n).substr(0, 200) << "\n share " << shares[i];
+  }
+  EXPECT_EQ(m.receivers.size(), expectedReceivers.size()) << label;
+  ASSERT_EQ(m.linkDensities.size(), m.receivers.size()) << label;
+  for (const Node* n : expectedReceivers.nodes()) {
+    const uint32_t k = m.receivers.find(n);
+    ASSERT_NE(k, NodeIndex::npos) << label << ": " << outer(n).substr(0, 200);
+    double density = page.parser.getLinkDensity(const_cast<Node*>(n));
+    if (std::abs(m.linkDensities[k] - density) > 1e-12 && ++mismatches <= 3)
+      ADD_FAILURE() << label << ": " << outer(n).substr(0, 200) << "\n link density " << m.linkDensities[k]
+                    << " vs " << density;
   }
   EXPECT_EQ(mismatches, 0) << label;
 }
@@ -52,15 +80,47 @@ TEST(SubtreeMeasures, AgreeOnTrickyText) {
         "tricky, stride " + std::to_string(stride), stride);
 }
 
-TEST(SubtreeMeasures, LeavesElementsOutsideTheRootUnmeasured) {
-  Page page("<html><body><div id=a><p>one, two</p></div><div id=b>three</div></body></html>");
-  NodeIndex wanted;
-  const uint32_t a = wanted.add(page.byId("a")), b = wanted.add(page.byId("b"));
-  auto measured = measureSubtrees(page.byId("a"), wanted);
-  EXPECT_TRUE(measured[a].measured());
-  EXPECT_EQ(measured[a].chars, 8);
-  EXPECT_EQ(measured[a].commas, 1);
-  EXPECT_FALSE(measured[b].measured());
+// A container whose first paragraph lies deeper than the walk looks ahead from it, and whose
+// later paragraphs are its children: it receives their shares all the same (measured by a
+// second walk), as do containers nested in it the same way.
+TEST(SubtreeMeasures, ReceiverAboveADeepFirstEntry) {
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += "<b>";
+  deep += "<p>deep, <a href=/d>first</a> paragraph</p>";
+  for (int i = 0; i < 20; ++i) deep += "</b>";
+  const std::string near = "<p>a <a href=/n>near</a> paragraph</p>";
+  expectAgreement("<html><body><div id=outer>" + deep + near + "<section>" + deep + near + "</section>" + near +
+                      "</div></body></html>",
+                  "deep first entry", 1, Tag::P);
+}
+
+double lengthShare(const CharsAndCommas& cc) { return cc.chars >= 5 ? static_cast<double>(cc.chars) : 0; }
+
+// Only the ancestors of an element with a share receive one (and are measured); a repeated
+// entry takes its element's share each time; an entry out of document order stops the walk's
+// matching there, and everything from it on is left to be measured apart.
+TEST(SubtreeMeasures, ReceiversAndListOrder) {
+  Page page(
+      "<html><body><div id=a><section id=s><p id=long>long enough</p></section></div>"
+      "<div id=b><p id=short>tiny</p></div><p id=last>one more</p></body></html>");
+  Node *longP = page.byId("long"), *shortP = page.byId("short"), *last = page.byId("last");
+
+  ScoredMeasures inOrder = measureScored(page.doc.root, {longP, longP, shortP, last}, lengthShare, 2);
+  EXPECT_EQ(inOrder.met, 4u);
+  EXPECT_EQ(sharesOf(inOrder, 4), (std::vector<double>{11, 11, 0, 8}));
+  // The section and the div above the long paragraph; the body above the last one (its
+  // parent, the html element, has no element parent). Not the div above the short one.
+  EXPECT_EQ(inOrder.receivers.size(), 3u);
+  for (const char* id : {"s", "a"}) EXPECT_NE(inOrder.receivers.find(page.byId(id)), NodeIndex::npos) << id;
+  EXPECT_EQ(inOrder.receivers.find(page.byId("b")), NodeIndex::npos);
+
+  ScoredMeasures outOfOrder = measureScored(page.doc.root, {longP, last, shortP}, lengthShare, 2);
+  EXPECT_EQ(outOfOrder.met, 2u);
+  EXPECT_EQ(sharesOf(outOfOrder, 3), (std::vector<double>{11, 8, 0}));
+
+  ScoredMeasures stalled = measureScored(page.doc.root, {last, longP}, lengthShare, 2);
+  EXPECT_EQ(stalled.met, 1u);
+  EXPECT_EQ(sharesOf(stalled, 2), (std::vector<double>{8, 0}));
 }
 
 // Numbers are dense in the order of first addition and survive the table's growth; nodes

@@ -29,12 +29,15 @@ std::string fields(const Node* root) {
 }
 
 // Nesting that climbs several levels at once, texts, comments, a doctype, foreign content
-// with names that are not interned, many attributes and an element named like no tag.
+// with names that are not interned, many attributes (more than the record's head counts)
+// and an element named like no tag, texts the parser decoded into its arena between texts
+// that stay in the page, and empty ones.
 constexpr const char* kPage =
     "<!DOCTYPE html><html><head><title>t</title></head><body><!--c-->"
     "<div id=a class='x y'><p>one<b>two<i>three</i></b></p><x-widget data-a=1 data-b=2 data-c=3 data-d=4 "
     "data-e=5>w</x-widget></div><svg viewBox='0 0 1 1'><foreignObject><p>in</p></foreignObject></svg>"
-    "<math><mi>x</mi></math><table><tr><td>c</td></tr></table>tail</body></html>";
+    "<math><mi>x</mi></math><table><tr><td>c</td></tr></table>tail"
+    "<p a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 title=''>fish &amp; chips<!----></p>end</body></html>";
 
 TEST(TreeImage, BuildsWhatTheSharingCopyBuilds) {
   Document doc = parseDocument(kPage);
