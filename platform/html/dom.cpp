@@ -15,9 +15,8 @@ namespace platform::html {
 namespace {
 // A normal chunk begins with its owner; allocations start after it.
 constexpr size_t kChunkHeader = 16;
-constexpr std::align_val_t kChunkAlign{Arena::kChunkSize};
-// Chunks come in slabs of 1, 2, 4, ... up to this many: an aligned block costs the heap up
-// to one alignment of padding, so a large tree takes few of them, and a small one little.
+// Chunks come in slabs of 1, 2, 4, ... up to this many: each mapping costs system calls and
+// an entry in the kernel's map, so a large tree takes few of them, and a small one little.
 constexpr size_t kMaxSlabChunks = 32;
 constexpr size_t kSlabSizes = 6;  // 1, 2, 4, 8, 16 and 32 chunks
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,10 +29,8 @@ constexpr bool kAddressSanitizer = false;
 size_t slabChunks(size_t i) { return std::min(size_t{1} << std::min<size_t>(i, kSlabSizes - 1), kMaxSlabChunks); }
 
 // Slabs an arena gives back serve the next arenas. A program that extracts page after
-// page in one process (the batch workers, the library) then reuses its aligned blocks
-// instead of asking the heap for new ones each time: the heap serves an aligned request
-// from a larger free block and keeps the pieces around it, so over many pages those
-// pieces scatter and hold pages resident that no tree needs.
+// page in one process (the batch workers, the library) then reuses its mapped blocks,
+// already faulted in, instead of mapping new ones for each page.
 class SlabPool {
  public:
   // A slab of 2^k chunks, or nullptr when none is free.
@@ -61,7 +58,7 @@ class SlabPool {
 
  private:
   // Enough for the trees of a few large pages; what a hostile page used beyond that goes
-  // back to the heap.
+  // back to the system.
   static constexpr size_t kMaxPooledBytes = 32 * 1024 * 1024;
   std::mutex mutex_;
   std::array<std::vector<void*>, kSlabSizes> free_;
@@ -82,24 +79,25 @@ Arena::Arena() = default;
 Arena::~Arena() {
   for (size_t i = 0; i < slabs_.size(); ++i) {
     const size_t chunks = slabChunks(i);
-    if (!slabPool().give(slabs_[i], log2Chunks(chunks))) ::operator delete(slabs_[i], kChunkAlign);
+    if (!slabPool().give(slabs_[i], log2Chunks(chunks))) unmapLinkable(slabs_[i], chunks * kChunkSize);
   }
+  for (const Mapping& m : largeChunks_) unmapLinkable(m.at, m.bytes);
 }
 
 void* Arena::allocateInNewChunk(size_t size, size_t align) {
   // Large requests get a chunk of their own so the current chunk keeps its free space.
   if (size + align > kChunkSize / 4) {
-    const size_t chunk = size + align;
-    largeChunks_.emplace_back(new char[chunk]);
-    allocated_ += chunk;
-    char* base = largeChunks_.back().get();
-    return base + ((align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1));
+    largeChunks_.reserve(largeChunks_.size() + 1);
+    void* chunk = mapLinkable(size, align);
+    largeChunks_.push_back({chunk, size});
+    allocated_ += size;
+    return chunk;
   }
   if (slabLeft_ == 0) {
     const size_t chunks = slabChunks(slabs_.size());
     slabs_.reserve(slabs_.size() + 1);
     slabNext_ = static_cast<char*>(slabPool().take(log2Chunks(chunks)));
-    if (!slabNext_) slabNext_ = static_cast<char*>(::operator new(chunks * kChunkSize, kChunkAlign));
+    if (!slabNext_) slabNext_ = static_cast<char*>(mapLinkable(chunks * kChunkSize, kChunkSize));
     slabs_.push_back(slabNext_);
     slabLeft_ = chunks;
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/html/link_space.h"
 #include "platform/html/tags.h"
 
 namespace platform::html {
@@ -30,6 +31,7 @@ struct Node;
 // Its normal chunks are aligned to their size and begin with the owning arena, so a node
 // finds its arena from its own address instead of holding a pointer to it (nodes always
 // come from normal chunks: they are far below the size that gets a chunk of its own).
+// All its memory, normal chunks and large ones, is mapped where links reach it.
 class Arena {
  public:
   static constexpr size_t kChunkSize = 64 * 1024;
@@ -67,10 +69,14 @@ class Arena {
 
  private:
   void* allocateInNewChunk(size_t size, size_t align);
-  std::vector<void*> slabs_;  // runs of normal chunks, taken from the heap together
+  struct Mapping {
+    void* at;
+    size_t bytes;
+  };
+  std::vector<void*> slabs_;  // runs of normal chunks, mapped together
   char* slabNext_ = nullptr;   // the next unused chunk of the last slab
   size_t slabLeft_ = 0;        // chunks left in it
-  std::vector<std::unique_ptr<char[]>> largeChunks_;  // one large request each
+  std::vector<Mapping> largeChunks_;  // one large request each
   char* cur_ = nullptr;
   size_t left_ = 0;
   size_t allocated_ = 0;
