@@ -132,17 +132,23 @@ std::string_view Arena::keep(std::unique_ptr<std::string> text) {
 // ---------------------------------------------------------------------------------------------
 // Node
 
-void Node::setData(std::string_view d) { data_ = arena()->copy(d); }
+void Node::setData(std::string_view d) { setDataView(arena()->copy(d)); }
+
+void Node::setLongData(std::string_view d) {
+  void* view = arena()->allocate(sizeof(std::string_view), alignof(std::string_view));
+  dataChars_ = reinterpret_cast<const char*>(new (view) std::string_view(d));
+  dataSize_ = kLongText;
+}
 
 void Node::rename(std::string_view newName) {
   Tag t = lookupTag(newName);
-  data_ = t != Tag::Other ? tagName(t) : arena()->copy(newName);
+  setDataView(t != Tag::Other ? tagName(t) : arena()->copy(newName));
   tag = t;
 }
 
 void Node::rename(Tag t) {
   tag = t;
-  data_ = tagName(t);
+  setDataView(tagName(t));
 }
 
 // Aligned for the attributes that follow the header, not just for the header itself.
@@ -263,19 +269,19 @@ Node* createElement(Arena& a, Tag tag) {
 
 Node* createText(Arena& a, std::string_view data) {
   Node* n = a.newNode(NodeKind::Text);
-  n->data_ = a.copy(data);
+  n->setDataView(a.copy(data));
   return n;
 }
 
 Node* createComment(Arena& a, std::string_view data) {
   Node* n = a.newNode(NodeKind::Comment);
-  n->data_ = a.copy(data);
+  n->setDataView(a.copy(data));
   return n;
 }
 
 Node* createDoctype(Arena& a, std::string_view name) {
   Node* n = a.newNode(NodeKind::Doctype);
-  n->data_ = a.copy(name);
+  n->setDataView(a.copy(name));
   return n;
 }
 
@@ -341,7 +347,7 @@ void moveChildren(Node* from, Node* to) {
 
 void appendTextContent(const Node* n, std::string& out) {
   for (const Node* c = n; c; c = nextInTree(c, n))
-    if (c->isText()) out.append(c->data_);
+    if (c->isText()) out.append(c->data());
 }
 
 std::string textContent(const Node* n) {
@@ -362,7 +368,7 @@ std::vector<Node*> getElementsByName(const Node* n, std::string_view name) {
   if (t != Tag::Other) return getElementsByTag(n, t);
   std::vector<Node*> out;
   for (const Node* c = nextInTree(n, n); c; c = nextInTree(c, n))
-    if (c->kind == NodeKind::Element && c->data_ == name) out.push_back(const_cast<Node*>(c));
+    if (c->kind == NodeKind::Element && c->data() == name) out.push_back(const_cast<Node*>(c));
   return out;
 }
 
@@ -416,15 +422,15 @@ class CopyStorage {
 // Inlined into the walk below: a call per node costs as much as the rest of the copy.
 template <bool kShareStrings>
 [[gnu::always_inline]] inline Node* copyNode(const Node* src, Arena& into, CopyStorage& storage, Node* parent, Node* prev) {
-  std::string_view data = src->data_;
+  std::string_view data = src->data();
   // Interned tag names are static; everything else is copied into the new arena unless shared.
   if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) data = into.copy(data);
   Node* n = new (storage.take(sizeof(Node))) Node{.kind = src->kind,
                                                   .ns = Namespace::HTML,
                                                   .tag = src->tag,
                                                   .parent = parent,
-                                                  .prev_ = prev,
-                                                  .data_ = data};
+                                                  .prev_ = prev};
+  n->setDataView(data);
   const uint32_t count = src->attrCount();
   if (count) {
     const uint32_t cap = attrCapacityFor(count);

@@ -11,10 +11,11 @@ TreeImage TreeImage::of(const Node* root, size_t expectedNodes) {
   for (const Node* n = root; n;) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
-    const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
+    const std::string_view data = n->data();
+    const bool interned = !name.empty() && data.data() == name.data() && data.size() == name.size();
     const std::span<const Attribute> attrs = n->attrs();
     img.entries_.push_back(Entry{depth, static_cast<uint32_t>(attrs.size()), n->tag, n->kind, !interned});
-    if (!interned) img.addText(n->data_);
+    if (!interned) img.addText(data);
     img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
     // Next node in document order, keeping the depth in step.
     if (n->firstChild) {
@@ -80,8 +81,8 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
                                             .ns = Namespace::HTML,
                                             .tag = e.tag,
                                             .parent = parent,
-                                            .prev_ = prev,
-                                            .data_ = e.hasData ? nextText() : tagName(e.tag)};
+                                            .prev_ = prev};
+    n->setDataView(e.hasData ? nextText() : tagName(e.tag));
     if (e.nattrs) {
       const uint32_t cap = attrCapacityFor(e.nattrs);  // as reserveAttrs would have grown it
       n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{e.nattrs, cap};
