@@ -299,7 +299,7 @@ void detach(Node* n) {
   Node* last = first->prev_;
   if (n == first) {
     p->firstChild = n->nextSibling;
-    if (n->nextSibling) n->nextSibling->prev_ = last;
+    if (n->nextSibling) n->nextSibling->prev_ = first->prev_;  // the last child
   } else {
     n->prev_->nextSibling = n->nextSibling;
     if (n == last) first->prev_ = n->prev_;
@@ -313,22 +313,23 @@ void appendChild(Node* parent, Node* child) { insertBefore(parent, child, nullpt
 void insertBefore(Node* parent, Node* child, Node* ref) {
   if (child == ref) return;
   detach(child);
+  // Links are copied as they are where they can be, and the child encoded once.
+  const Link<Node> linked = child;
   child->parent = parent;
   Node* first = parent->firstChild;
   if (ref) {
     child->nextSibling = ref;
     child->prev_ = ref->prev_;
-    if (ref == first) parent->firstChild = child;
-    else ref->prev_->nextSibling = child;
-    ref->prev_ = child;
+    if (ref == first) parent->firstChild = linked;
+    else ref->prev_->nextSibling = linked;
+    ref->prev_ = linked;
   } else if (first) {
-    Node* last = first->prev_;
-    child->prev_ = last;
-    last->nextSibling = child;
-    first->prev_ = child;
+    child->prev_ = first->prev_;
+    first->prev_->nextSibling = linked;
+    first->prev_ = linked;
   } else {
-    parent->firstChild = child;
-    child->prev_ = child;
+    parent->firstChild = linked;
+    child->prev_ = linked;
   }
 }
 
@@ -422,15 +423,17 @@ class CopyStorage {
 // Inlined into the walk below: a call per node costs as much as the rest of the copy.
 template <bool kShareStrings>
 [[gnu::always_inline]] inline Node* copyNode(const Node* src, Arena& into, CopyStorage& storage, Node* parent, Node* prev) {
-  std::string_view data = src->data();
-  // Interned tag names are static; everything else is copied into the new arena unless shared.
-  if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) data = into.copy(data);
+  // Interned tag names are static, and shared strings stay where they are: the data is taken
+  // as the source holds it (a long text's view too, in the arena the copy keeps alive).
+  // Everything else is copied into the new arena.
   Node* n = new (storage.take(sizeof(Node))) Node{.kind = src->kind,
                                                   .ns = Namespace::HTML,
                                                   .tag = src->tag,
                                                   .parent = parent,
-                                                  .prev_ = prev};
-  n->setDataView(data);
+                                                  .prev_ = prev,
+                                                  .dataChars_ = src->dataChars_,
+                                                  .dataSize_ = src->dataSize_};
+  if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) n->setDataView(into.copy(src->data()));
   const uint32_t count = src->attrCount();
   if (count) {
     const uint32_t cap = attrCapacityFor(count);
@@ -473,9 +476,14 @@ Node* copyTree(const Node* src, Arena& into) {
       prev = d;
     }
     Node* c = copyNode<kShareStrings>(next, into, storage, parent, prev);
-    if (prev) prev->nextSibling = c;
-    else parent->firstChild = c;
-    parent->firstChild->prev_ = c;  // the last child so far
+    const Link<Node> linked = c;
+    if (prev) {
+      prev->nextSibling = linked;
+      parent->firstChild->prev_ = linked;  // the last child so far
+    } else {
+      parent->firstChild = linked;
+      c->prev_ = linked;
+    }
     s = next;
     d = c;
   }

@@ -114,9 +114,9 @@ struct Node {
   uint32_t parserSlot_ = 0;
 
   // 32-bit links (see link_space.h): they read and assign like Node pointers.
-  Link<Node> parent;
-  Link<Node> firstChild;
-  Link<Node> nextSibling;
+  Link<Node> parent{};
+  Link<Node> firstChild{};
+  Link<Node> nextSibling{};
   // The first child's previous link holds its parent's last child, so no node needs a link
   // of its own to its last child: the last child's next link is null, and no other is.
   Node* lastChild() const {
@@ -208,14 +208,14 @@ struct Node {
   bool hasChildNodes() const { return firstChild != nullptr; }
 
   // ---- internal storage (used by the parser and deep copy) ----
-  Link<Node> prev_;  // see prevSibling() and lastChild()
+  Link<Node> prev_{};  // see prevSibling() and lastChild()
   // The data as a pointer and a 32-bit size: a text of 4 GiB or more (beyond any page
   // budget, but possible for a caller's own tree) keeps its whole view in the arena, and
   // the size says so.
   static constexpr uint32_t kLongText = UINT32_MAX;
   const char* dataChars_ = nullptr;
   uint32_t dataSize_ = 0;
-  Link<AttrList> attrs_;  // null while the element has never had an attribute
+  Link<AttrList> attrs_{};  // null while the element has never had an attribute
   void reserveAttrs(uint32_t n);
 
  private:

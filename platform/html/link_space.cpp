@@ -3,24 +3,33 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <new>
 
 namespace platform::html {
 
-uintptr_t link_space::base = 0;
-
 namespace {
 constexpr uintptr_t kHalfReach = link_space::kReach / 2;
-
-std::mutex baseMutex;
-bool baseFixed = false;
-uintptr_t anchor = 0;  // the first mapping: later ones are asked to land next to it
 
 size_t pageSize() {
   static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return size;
 }
+
+// Where the kernel places a mapping when the program starts: the mappings of the arenas
+// later are asked to land next to it when the kernel's own choice is out of reach.
+uintptr_t probeAnchor() {
+  void* p = mmap(nullptr, pageSize(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return kHalfReach;  // every mapping will then be checked and most refused
+  munmap(p, pageSize());
+  return reinterpret_cast<uintptr_t>(p);
+}
+
+const uintptr_t anchor = probeAnchor();
+}  // namespace
+
+const uintptr_t link_space::base = (anchor > kHalfReach ? anchor - kHalfReach : 0) & ~uintptr_t{0xffff};
+
+namespace {
 
 // `bytes` (a multiple of the page size) aligned to `align`, placed near `hint` when that is
 // free; nullptr when the kernel refuses. The excess mapped to reach the alignment is given back.
@@ -33,16 +42,6 @@ char* mapAligned(uintptr_t hint, size_t bytes, size_t align) {
   if (start > at) munmap(p, start - at);
   if (const size_t tail = at + bytes + extra - (start + bytes)) munmap(reinterpret_cast<void*>(start + bytes), tail);
   return reinterpret_cast<char*>(start);
-}
-
-// Fixes the base on the first mapping: half the reach below it, so that mappings placed
-// below it (the kernel's usual direction) and above it both fit.
-void fixBase(uintptr_t first) {
-  std::lock_guard<std::mutex> lock(baseMutex);
-  if (baseFixed) return;
-  anchor = first;
-  link_space::base = (first > kHalfReach ? first - kHalfReach : 0) & ~uintptr_t{pageSize() - 1};
-  baseFixed = true;
 }
 
 bool inReach(const char* p, size_t bytes) {
@@ -62,7 +61,6 @@ void* mapLinkable(size_t bytes, size_t align) {
   if (bytes == 0 || bytes >= kHalfReach) throw std::bad_alloc();
   char* p = mapAligned(0, bytes, align);
   if (!p) throw std::bad_alloc();
-  fixBase(reinterpret_cast<uintptr_t>(p));
   if (inReach(p, bytes)) return p;
   // Placed out of reach: ask once for the place just below the anchor, and refuse if the
   // kernel cannot give that or anything else in reach.

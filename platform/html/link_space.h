@@ -15,16 +15,23 @@
 namespace platform::html {
 
 namespace link_space {
-// The base: fixed by the first mapping, 16 GiB below it, and aligned to a chunk, so no
-// object anything links to sits at offset 0, which is the null link.
-extern uintptr_t base;
+// The base: fixed when the program starts, half the reach below a probe mapping, so that
+// mappings placed below it (the kernel's usual direction) and above it both fit. Constant
+// from then on, so a walk keeps it in a register. No object anything links to sits at
+// offset 0, which is the null link.
+extern const uintptr_t base;
 constexpr unsigned kShift = 3;
 constexpr uintptr_t kReach = uintptr_t{1} << (32 + kShift);  // 32 GiB
 
 inline uint32_t encode(const void* p) {
   return p ? static_cast<uint32_t>((reinterpret_cast<uintptr_t>(p) - base) >> kShift) : 0;
 }
-inline void* decode(uint32_t v) { return v ? reinterpret_cast<void*>(base + (uintptr_t{v} << kShift)) : nullptr; }
+inline void* decode(uint32_t v) {
+  if (v == 0) return nullptr;
+  void* p = reinterpret_cast<void*>(base + (uintptr_t{v} << kShift));
+  if (p == nullptr) __builtin_unreachable();  // lets `if (n->firstChild)` test the link alone
+  return p;
+}
 }  // namespace link_space
 
 // `bytes` of zeroed memory aligned to `align` (a power of two, at least the page size),

@@ -59,11 +59,6 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
     left -= size;
     return mem;
   };
-  // The texts in the order the entries ask for them.
-  auto nextText = [&]() -> std::string_view {
-    const Text t = *text++;
-    return t.size == kLongText ? longTexts_[longText++] : std::string_view(t.data, t.size);
-  };
   for (const Entry& e : entries_) {
     // One level down: the first child of the node built last. Otherwise the node built last,
     // or its ancestor at this depth, is the previous sibling (each climb passes a node whose
@@ -77,21 +72,36 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
       for (uint32_t d = curDepth; d > e.depth; --d) prev = prev->parent;
       parent = prev->parent;
     }
+    // The image keeps texts as the node does (a pointer and a 32-bit size), so they are
+    // stored as they are; a long one keeps its whole view, as setDataView does.
+    Text t{nullptr, 0};
+    if (e.hasData) t = *text++;
+    else if (const std::string_view name = tagName(e.tag); !name.empty()) t = Text{name.data(), static_cast<uint32_t>(name.size())};
     Node* n = new (take(sizeof(Node))) Node{.kind = e.kind,
                                             .ns = Namespace::HTML,
                                             .tag = e.tag,
                                             .parent = parent,
-                                            .prev_ = prev};
-    n->setDataView(e.hasData ? nextText() : tagName(e.tag));
+                                            .prev_ = prev,
+                                            .dataChars_ = t.data,
+                                            .dataSize_ = t.size};
+    if (t.size == kLongText) [[unlikely]]
+      n->setDataView(longTexts_[longText++]);
     if (e.nattrs) {
       const uint32_t cap = attrCapacityFor(e.nattrs);  // as reserveAttrs would have grown it
-      n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{e.nattrs, cap};
-      for (uint32_t i = 0; i < e.nattrs; ++i) new (&n->attrs_->items()[i]) Attribute(attrs_[attr++]);
+      AttrList* list = new (take(AttrList::bytesFor(cap))) AttrList{e.nattrs, cap};
+      for (uint32_t i = 0; i < e.nattrs; ++i) new (&list->items()[i]) Attribute(attrs_[attr++]);
+      n->attrs_ = list;
     }
-    if (prev) prev->nextSibling = n;
-    else if (parent) parent->firstChild = n;
-    if (parent) parent->firstChild->prev_ = n;  // the last child so far
-    else root = n;
+    const Link<Node> linked = n;
+    if (prev) {
+      prev->nextSibling = linked;
+      if (parent) parent->firstChild->prev_ = linked;  // the last child so far
+    } else if (parent) {
+      parent->firstChild = linked;
+      n->prev_ = linked;
+    } else {
+      root = n;
+    }
     cur = n;
     curDepth = e.depth;
   }

@@ -31,12 +31,13 @@ const std::string kGenerator = "python3 " + std::string(QAE_SOURCE_DIR) + "/benc
 
 // A page of 2 MiB (a quarter of that under the sanitizers). The ceiling is the start-up's
 // share plus a budget per page byte, a fifth above the heaviest shapes: `x<div>` peaks at
-// about 150 MiB at 2 MiB, one-letter paragraphs at 140; with a second copy of the tree
+// about 118 MiB at 2 MiB, one-letter paragraphs at 113; with a second copy of the tree
 // held through the first pass the paragraphs took 250, with nodes of 88 bytes instead of
-// 64, 171; with candidate selection's wider tables, 145 (and `x<div>` 168). See bench/README.md.
+// 64, 171, with nodes of 64 bytes instead of 40, 136 (and `x<div>` 146); with candidate
+// selection's wider tables, 145 (and `x<div>` 168). See bench/README.md.
 constexpr size_t kPageBytes = 2 << 20;
 constexpr long kStartKiB = 24 * 1024;
-constexpr long kKiBPerPageMiB = 78 * 1024;
+constexpr long kKiBPerPageMiB = 60 * 1024;
 
 TEST(HostileShapes, EveryShapeStaysWithinTheMemoryGuard) {
   const bool sanitized = qae_test::sanitizedBuild();
