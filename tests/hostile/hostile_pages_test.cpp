@@ -173,11 +173,11 @@ namespace {
 TEST(HostilePages, MemoryLimitOfTheCaller) {
   if (qae_test::sanitizedBuild()) GTEST_SKIP() << "the sanitizers reserve terabytes of address space";
   // Start-up maps about 40 MiB (the program's 35 MB file among it); the document of a page
-  // of 300 000 small blocks needs about 180 MiB more.
-  setenv("QAE_TEST_AS_LIMIT", std::to_string(size_t{150} << 20).c_str(), 1);
+  // of 300 000 small blocks needs about 95 MiB more (the whole run fits in 135 MiB).
+  setenv("QAE_TEST_AS_LIMIT", std::to_string(size_t{100} << 20).c_str(), 1);
   auto r = runProgram({kURL}, htmlConfig(page(repeat("<div><p>harbour stones</p></div>", 300000))));
   unsetenv("QAE_TEST_AS_LIMIT");
-  expectOutcome("300 000 blocks under a 150 MiB address-space limit", r, failsWith("out of memory"));
+  expectOutcome("300 000 blocks under a 100 MiB address-space limit", r, failsWith("out of memory"));
 }
 
 }  // namespace
