@@ -15,10 +15,11 @@
 namespace platform::html {
 
 namespace link_space {
-// The base: fixed when the program starts, half the reach below a probe mapping, so that
-// mappings placed below it (the kernel's usual direction) and above it both fit. Constant
-// from then on, so a walk keeps it in a register. No object anything links to sits at
-// offset 0, which is the null link.
+// The base: fixed when the program starts (static initialisation), half the reach below
+// where the kernel placed a probe mapping, so that mappings placed below that anchor (the
+// kernel's usual direction) and above it both fit; constant from then on. A mapping asked
+// for before it is set is out of reach and refused, never mis-linked. No object anything
+// links to sits at offset 0, which is the null link.
 extern const uintptr_t base;
 constexpr unsigned kShift = 3;
 constexpr uintptr_t kReach = uintptr_t{1} << (32 + kShift);  // 32 GiB
@@ -34,7 +35,7 @@ inline void* decode(uint32_t v) {
 }
 }  // namespace link_space
 
-// `bytes` of zeroed memory aligned to `align` (a power of two, at least the page size),
+// `bytes` of zeroed memory aligned to `align` (a power of two; the page size at least),
 // reachable by links. Throws std::bad_alloc when the kernel refuses or places it out of reach.
 void* mapLinkable(size_t bytes, size_t align);
 void unmapLinkable(void* p, size_t bytes);
