@@ -15,9 +15,8 @@ namespace platform::html {
 namespace {
 // A normal chunk begins with its owner; allocations start after it.
 constexpr size_t kChunkHeader = 16;
-constexpr std::align_val_t kChunkAlign{Arena::kChunkSize};
-// Chunks come in slabs of 1, 2, 4, ... up to this many: an aligned block costs the heap up
-// to one alignment of padding, so a large tree takes few of them, and a small one little.
+// Chunks come in slabs of 1, 2, 4, ... up to this many: each mapping costs system calls and
+// an entry in the kernel's map, so a large tree takes few of them, and a small one little.
 constexpr size_t kMaxSlabChunks = 32;
 constexpr size_t kSlabSizes = 6;  // 1, 2, 4, 8, 16 and 32 chunks
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,10 +29,8 @@ constexpr bool kAddressSanitizer = false;
 size_t slabChunks(size_t i) { return std::min(size_t{1} << std::min<size_t>(i, kSlabSizes - 1), kMaxSlabChunks); }
 
 // Slabs an arena gives back serve the next arenas. A program that extracts page after
-// page in one process (the batch workers, the library) then reuses its aligned blocks
-// instead of asking the heap for new ones each time: the heap serves an aligned request
-// from a larger free block and keeps the pieces around it, so over many pages those
-// pieces scatter and hold pages resident that no tree needs.
+// page in one process (the batch workers, the library) then reuses its mapped blocks,
+// already faulted in, instead of mapping new ones for each page.
 class SlabPool {
  public:
   // A slab of 2^k chunks, or nullptr when none is free.
@@ -61,7 +58,7 @@ class SlabPool {
 
  private:
   // Enough for the trees of a few large pages; what a hostile page used beyond that goes
-  // back to the heap.
+  // back to the system.
   static constexpr size_t kMaxPooledBytes = 32 * 1024 * 1024;
   std::mutex mutex_;
   std::array<std::vector<void*>, kSlabSizes> free_;
@@ -82,24 +79,25 @@ Arena::Arena() = default;
 Arena::~Arena() {
   for (size_t i = 0; i < slabs_.size(); ++i) {
     const size_t chunks = slabChunks(i);
-    if (!slabPool().give(slabs_[i], log2Chunks(chunks))) ::operator delete(slabs_[i], kChunkAlign);
+    if (!slabPool().give(slabs_[i], log2Chunks(chunks))) unmapLinkable(slabs_[i], chunks * kChunkSize);
   }
+  for (const Mapping& m : largeChunks_) unmapLinkable(m.at, m.bytes);
 }
 
 void* Arena::allocateInNewChunk(size_t size, size_t align) {
   // Large requests get a chunk of their own so the current chunk keeps its free space.
   if (size + align > kChunkSize / 4) {
-    const size_t chunk = size + align;
-    largeChunks_.emplace_back(new char[chunk]);
-    allocated_ += chunk;
-    char* base = largeChunks_.back().get();
-    return base + ((align - (reinterpret_cast<uintptr_t>(base) & (align - 1))) & (align - 1));
+    largeChunks_.reserve(largeChunks_.size() + 1);
+    void* chunk = mapLinkable(size, align);
+    largeChunks_.push_back({chunk, size});
+    allocated_ += size;
+    return chunk;
   }
   if (slabLeft_ == 0) {
     const size_t chunks = slabChunks(slabs_.size());
     slabs_.reserve(slabs_.size() + 1);
     slabNext_ = static_cast<char*>(slabPool().take(log2Chunks(chunks)));
-    if (!slabNext_) slabNext_ = static_cast<char*>(::operator new(chunks * kChunkSize, kChunkAlign));
+    if (!slabNext_) slabNext_ = static_cast<char*>(mapLinkable(chunks * kChunkSize, kChunkSize));
     slabs_.push_back(slabNext_);
     slabLeft_ = chunks;
   }
@@ -134,17 +132,23 @@ std::string_view Arena::keep(std::unique_ptr<std::string> text) {
 // ---------------------------------------------------------------------------------------------
 // Node
 
-void Node::setData(std::string_view d) { data_ = arena()->copy(d); }
+void Node::setData(std::string_view d) { setDataView(arena()->copy(d)); }
+
+void Node::setLongData(std::string_view d) {
+  void* view = arena()->allocate(sizeof(std::string_view), alignof(std::string_view));
+  dataChars_ = reinterpret_cast<const char*>(new (view) std::string_view(d));
+  dataSize_ = kLongText;
+}
 
 void Node::rename(std::string_view newName) {
   Tag t = lookupTag(newName);
-  data_ = t != Tag::Other ? tagName(t) : arena()->copy(newName);
+  setDataView(t != Tag::Other ? tagName(t) : arena()->copy(newName));
   tag = t;
 }
 
 void Node::rename(Tag t) {
   tag = t;
-  data_ = tagName(t);
+  setDataView(tagName(t));
 }
 
 // Aligned for the attributes that follow the header, not just for the header itself.
@@ -265,19 +269,19 @@ Node* createElement(Arena& a, Tag tag) {
 
 Node* createText(Arena& a, std::string_view data) {
   Node* n = a.newNode(NodeKind::Text);
-  n->data_ = a.copy(data);
+  n->setDataView(a.copy(data));
   return n;
 }
 
 Node* createComment(Arena& a, std::string_view data) {
   Node* n = a.newNode(NodeKind::Comment);
-  n->data_ = a.copy(data);
+  n->setDataView(a.copy(data));
   return n;
 }
 
 Node* createDoctype(Arena& a, std::string_view name) {
   Node* n = a.newNode(NodeKind::Doctype);
-  n->data_ = a.copy(name);
+  n->setDataView(a.copy(name));
   return n;
 }
 
@@ -295,7 +299,7 @@ void detach(Node* n) {
   Node* last = first->prev_;
   if (n == first) {
     p->firstChild = n->nextSibling;
-    if (n->nextSibling) n->nextSibling->prev_ = last;
+    if (n->nextSibling) n->nextSibling->prev_ = first->prev_;  // the last child
   } else {
     n->prev_->nextSibling = n->nextSibling;
     if (n == last) first->prev_ = n->prev_;
@@ -309,22 +313,23 @@ void appendChild(Node* parent, Node* child) { insertBefore(parent, child, nullpt
 void insertBefore(Node* parent, Node* child, Node* ref) {
   if (child == ref) return;
   detach(child);
+  // Links are copied as they are where they can be, and the child encoded once.
+  const Link<Node> linked = child;
   child->parent = parent;
   Node* first = parent->firstChild;
   if (ref) {
     child->nextSibling = ref;
     child->prev_ = ref->prev_;
-    if (ref == first) parent->firstChild = child;
-    else ref->prev_->nextSibling = child;
-    ref->prev_ = child;
+    if (ref == first) parent->firstChild = linked;
+    else ref->prev_->nextSibling = linked;
+    ref->prev_ = linked;
   } else if (first) {
-    Node* last = first->prev_;
-    child->prev_ = last;
-    last->nextSibling = child;
-    first->prev_ = child;
+    child->prev_ = first->prev_;
+    first->prev_->nextSibling = linked;
+    first->prev_ = linked;
   } else {
-    parent->firstChild = child;
-    child->prev_ = child;
+    parent->firstChild = linked;
+    child->prev_ = linked;
   }
 }
 
@@ -343,7 +348,7 @@ void moveChildren(Node* from, Node* to) {
 
 void appendTextContent(const Node* n, std::string& out) {
   for (const Node* c = n; c; c = nextInTree(c, n))
-    if (c->isText()) out.append(c->data_);
+    if (c->isText()) out.append(c->data());
 }
 
 std::string textContent(const Node* n) {
@@ -364,7 +369,7 @@ std::vector<Node*> getElementsByName(const Node* n, std::string_view name) {
   if (t != Tag::Other) return getElementsByTag(n, t);
   std::vector<Node*> out;
   for (const Node* c = nextInTree(n, n); c; c = nextInTree(c, n))
-    if (c->kind == NodeKind::Element && c->data_ == name) out.push_back(const_cast<Node*>(c));
+    if (c->kind == NodeKind::Element && c->data() == name) out.push_back(const_cast<Node*>(c));
   return out;
 }
 
@@ -418,15 +423,17 @@ class CopyStorage {
 // Inlined into the walk below: a call per node costs as much as the rest of the copy.
 template <bool kShareStrings>
 [[gnu::always_inline]] inline Node* copyNode(const Node* src, Arena& into, CopyStorage& storage, Node* parent, Node* prev) {
-  std::string_view data = src->data_;
-  // Interned tag names are static; everything else is copied into the new arena unless shared.
-  if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) data = into.copy(data);
+  // Interned tag names are static, and shared strings stay where they are: the data is taken
+  // as the source holds it (a long text's view too, in the arena the copy keeps alive).
+  // Everything else is copied into the new arena.
   Node* n = new (storage.take(sizeof(Node))) Node{.kind = src->kind,
                                                   .ns = Namespace::HTML,
                                                   .tag = src->tag,
                                                   .parent = parent,
                                                   .prev_ = prev,
-                                                  .data_ = data};
+                                                  .dataChars_ = src->dataChars_,
+                                                  .dataSize_ = src->dataSize_};
+  if (!kShareStrings && !(src->kind == NodeKind::Element && src->tag != Tag::Other)) n->setDataView(into.copy(src->data()));
   const uint32_t count = src->attrCount();
   if (count) {
     const uint32_t cap = attrCapacityFor(count);
@@ -469,9 +476,14 @@ Node* copyTree(const Node* src, Arena& into) {
       prev = d;
     }
     Node* c = copyNode<kShareStrings>(next, into, storage, parent, prev);
-    if (prev) prev->nextSibling = c;
-    else parent->firstChild = c;
-    parent->firstChild->prev_ = c;  // the last child so far
+    const Link<Node> linked = c;
+    if (prev) {
+      prev->nextSibling = linked;
+      parent->firstChild->prev_ = linked;  // the last child so far
+    } else {
+      parent->firstChild = linked;
+      c->prev_ = linked;
+    }
     s = next;
     d = c;
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/html/link_space.h"
 #include "platform/html/tags.h"
 
 namespace platform::html {
@@ -30,6 +31,7 @@ struct Node;
 // Its normal chunks are aligned to their size and begin with the owning arena, so a node
 // finds its arena from its own address instead of holding a pointer to it (nodes always
 // come from normal chunks: they are far below the size that gets a chunk of its own).
+// All its memory, normal chunks and large ones, is mapped where links reach it.
 class Arena {
  public:
   static constexpr size_t kChunkSize = 64 * 1024;
@@ -67,10 +69,14 @@ class Arena {
 
  private:
   void* allocateInNewChunk(size_t size, size_t align);
-  std::vector<void*> slabs_;  // runs of normal chunks, taken from the heap together
+  struct Mapping {
+    void* at;
+    size_t bytes;
+  };
+  std::vector<void*> slabs_;  // runs of normal chunks, mapped together
   char* slabNext_ = nullptr;   // the next unused chunk of the last slab
   size_t slabLeft_ = 0;        // chunks left in it
-  std::vector<std::unique_ptr<char[]>> largeChunks_;  // one large request each
+  std::vector<Mapping> largeChunks_;  // one large request each
   char* cur_ = nullptr;
   size_t left_ = 0;
   size_t allocated_ = 0;
@@ -107,13 +113,20 @@ struct Node {
   // element); zero once parsing has finished. Occupies what would be padding.
   uint32_t parserSlot_ = 0;
 
-  Node* parent = nullptr;
-  Node* firstChild = nullptr;
-  Node* nextSibling = nullptr;
+  // 32-bit links (see link_space.h): they read and assign like Node pointers.
+  Link<Node> parent{};
+  Link<Node> firstChild{};
+  Link<Node> nextSibling{};
   // The first child's previous link holds its parent's last child, so no node needs a link
   // of its own to its last child: the last child's next link is null, and no other is.
-  Node* lastChild() const { return firstChild ? firstChild->prev_ : nullptr; }
-  Node* prevSibling() const { return prev_ && prev_->nextSibling ? prev_ : nullptr; }
+  Node* lastChild() const {
+    Node* first = firstChild;
+    return first ? first->prev_.get() : nullptr;
+  }
+  Node* prevSibling() const {
+    Node* prev = prev_;
+    return prev && prev->nextSibling.raw() != 0 ? prev : nullptr;
+  }
 
   Arena* arena() const { return Arena::ownerOf(this); }  // owner of this node's storage
 
@@ -126,13 +139,26 @@ struct Node {
   // An element with this tag (any namespace).
   bool is(Tag t) const { return kind == NodeKind::Element && tag == t; }
   // An element with exactly this name (use for names that are not interned).
-  bool isNamed(std::string_view n) const { return kind == NodeKind::Element && data_ == n; }
+  bool isNamed(std::string_view n) const { return kind == NodeKind::Element && data() == n; }
 
   // ---- data ----
   // Element: the tag name. Text / comment: the characters. Doctype: the doctype name.
-  std::string_view data() const { return data_; }
-  std::string_view name() const { return data_; }
+  std::string_view data() const {
+    if (dataSize_ == kLongText) [[unlikely]]
+      return longData();
+    return {dataChars_, dataSize_};
+  }
+  std::string_view name() const { return data(); }
+  // A copy of d in the node's arena becomes its data.
   void setData(std::string_view d);
+  // The node's data becomes d itself, which must outlive the node's arena (or be kept alive
+  // by it).
+  void setDataView(std::string_view d) {
+    if (d.size() >= kLongText) [[unlikely]]
+      return setLongData(d);
+    dataChars_ = d.data();
+    dataSize_ = static_cast<uint32_t>(d.size());
+  }
   // Element only: a new tag name (attributes, children and position stay).
   void rename(std::string_view newName);
   void rename(Tag t);
@@ -182,13 +208,22 @@ struct Node {
   bool hasChildNodes() const { return firstChild != nullptr; }
 
   // ---- internal storage (used by the parser and deep copy) ----
-  Node* prev_ = nullptr;  // see prevSibling() and lastChild()
-  std::string_view data_;
-  AttrList* attrs_ = nullptr;  // null while the element has never had an attribute
+  Link<Node> prev_{};  // see prevSibling() and lastChild()
+  // The data as a pointer and a 32-bit size: a text of 4 GiB or more (beyond any page
+  // budget, but possible for a caller's own tree) keeps its whole view in the arena, and
+  // the size says so.
+  static constexpr uint32_t kLongText = UINT32_MAX;
+  const char* dataChars_ = nullptr;
+  uint32_t dataSize_ = 0;
+  Link<AttrList> attrs_{};  // null while the element has never had an attribute
   void reserveAttrs(uint32_t n);
+
+ private:
+  std::string_view longData() const { return *reinterpret_cast<const std::string_view*>(dataChars_); }
+  void setLongData(std::string_view d);
 };
 // A page of small elements is mostly nodes: their size is the tree's size.
-static_assert(sizeof(Node) == 64);
+static_assert(sizeof(Node) == 40);
 
 // An owned tree: the arena and its root (a Document node).
 struct Document {

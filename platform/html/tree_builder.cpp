@@ -175,7 +175,7 @@ Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, c
   Node* n = arena_.newNode(NodeKind::Element);
   n->ns = ns;
   n->tag = tag;
-  n->data_ = tag != Tag::Other ? tagName(tag) : keepOrCopy(name);
+  n->setDataView(tag != Tag::Other ? tagName(tag) : keepOrCopy(name));
   if (raw && !raw->attrs.empty()) {
     auto count = static_cast<uint32_t>(raw->attrs.size());
     AttrList* list = newAttrList(arena_, count);
@@ -196,7 +196,7 @@ Node* TreeBuilder::cloneElement(const Node* src) {
   Node* n = arena_.newNode(NodeKind::Element);
   n->ns = src->ns;
   n->tag = src->tag;
-  n->data_ = src->data_;
+  n->setDataView(src->data());
   if (const uint32_t count = src->attrCount()) {
     AttrList* list = newAttrList(arena_, count);
     for (uint32_t i = 0; i < count; ++i) new (&list->items()[i]) Attribute(src->attrs_->items()[i]);
@@ -259,23 +259,24 @@ void TreeBuilder::flushText() {
   Node* prev = before ? before->prevSibling() : parent->lastChild();
   if (prev && prev->isText()) {
     // Merge into the adjacent text node, growing its buffer geometrically.
-    size_t old = prev->data_.size();
+    const std::string_view had = prev->data();
+    size_t old = had.size();
     size_t need = old + pending.size();
     if (prev == grownText_ && need <= grownCap_) {
-      std::memcpy(const_cast<char*>(prev->data_.data()) + old, pending.data(), pending.size());
+      std::memcpy(const_cast<char*>(had.data()) + old, pending.data(), pending.size());
     } else {
       size_t cap = std::max(need, old * 2);
       char* buf = static_cast<char*>(arena_.allocate(cap, 1));
-      std::memcpy(buf, prev->data_.data(), old);
+      std::memcpy(buf, had.data(), old);
       std::memcpy(buf + old, pending.data(), pending.size());
-      prev->data_ = {buf, need};
+      prev->setDataView({buf, need});
       grownText_ = prev;
       grownCap_ = cap;
     }
-    prev->data_ = {prev->data_.data(), need};
+    prev->setDataView({prev->data().data(), need});
   } else {
     Node* n = arena_.newNode(NodeKind::Text);
-    n->data_ = keepOrCopy(pending);
+    n->setDataView(keepOrCopy(pending));
     insertBefore(parent, n, before);
   }
   pendingView_ = {};
@@ -284,7 +285,7 @@ void TreeBuilder::flushText() {
 
 void TreeBuilder::insertComment(std::string_view data, Node* parent) {
   Node* n = arena_.newNode(NodeKind::Comment);
-  n->data_ = keepOrCopy(data);
+  n->setDataView(keepOrCopy(data));
   if (parent) {
     flushText();
     appendChild(parent, n);

@@ -106,7 +106,7 @@ void TreeBuilder::mirrorInto(Node* selectedcontent, const Node* option) {
   for (const Node* n = option->firstChild; n;) {
     if (n != selectedcontent) {
       Node* copy = n->isElement() ? cloneElement(n) : arena_.newNode(n->kind);
-      if (!n->isElement()) copy->data_ = n->data_;
+      if (!n->isElement()) copy->setDataView(n->data());
       appendChild(parentCopy, copy);
       if (n->firstChild) {
         parentCopy = copy;

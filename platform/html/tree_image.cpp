@@ -68,7 +68,8 @@ TreeImage TreeImage::of(const Node* root) {
   for (const Node* n = root; n;) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
-    const bool interned = !name.empty() && n->data_.data() == name.data() && n->data_.size() == name.size();
+    const std::string_view data = n->data();
+    const bool interned = !name.empty() && data.data() == name.data() && data.size() == name.size();
     const std::span<const Attribute> attrs = n->attrs();
     const uint64_t nattrs = attrs.size();
     if (static_cast<size_t>(limit - p) < kMaxRecord) {
@@ -83,10 +84,10 @@ TreeImage TreeImage::of(const Node* root) {
     if (n->tag != Tag::Other) p = putVarint(p, static_cast<uint64_t>(n->tag));
     if (nattrs >= kManyAttrs) p = putVarint(p, nattrs);
     if (!interned) {
-      const auto start = reinterpret_cast<uintptr_t>(n->data_.data());
+      const auto start = reinterpret_cast<uintptr_t>(data.data());
       p = putVarint(p, zigzag(start - textEnd));
-      p = putVarint(p, n->data_.size());
-      textEnd = start + n->data_.size();
+      p = putVarint(p, data.size());
+      textEnd = start + data.size();
     }
     ++img.nodes_;
     if (nattrs) img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
@@ -160,8 +161,8 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
                                               .ns = Namespace::HTML,
                                               .tag = tag,
                                               .parent = parent,
-                                              .prev_ = prev,
-                                              .data_ = data};
+                                              .prev_ = prev};
+      n->setDataView(data);
       if (nattrs) {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +176,85 @@ TEST(Dom, CopySharingStringsOutlivesSourceAndChangesAlone) {
   source.reset();  // the copy's arena holds the strings now (ASan would see a dangling read)
   EXPECT_EQ(copy->name(), "x-box");
   EXPECT_EQ(textContent(copy), "text of the page!");
+}
+
+// Links count from one base for the whole process, so a tree stays whole when its nodes
+// come from several arenas, each a separate set of mappings, and the arenas that made the
+// nodes are only kept alive by the one that adopted them.
+TEST(Dom, LinksHoldAcrossArenasAfterAdopt) {
+  auto owner = std::make_shared<Arena>();
+  Node* root = createElement(*owner, Tag::Div);
+  std::vector<std::string> expected;
+  for (int a = 0; a < 8; ++a) {
+    auto other = std::make_shared<Arena>();
+    Node* section = createElement(*other, Tag::Section);
+    for (int i = 0; i < 5000; ++i) appendChild(section, createText(*other, "t"));  // several slabs
+    Node* big = createElement(*other, Tag::P);
+    for (int k = 0; k < 600; ++k) big->appendAttr("k" + std::to_string(k), "v" + std::to_string(a));  // a large chunk
+    insertBefore(section, big, section->firstChild);
+    appendChild(root, section);
+    owner->adopt(std::move(other));
+    expected.push_back("v" + std::to_string(a));
+  }
+  std::vector<std::string> got;
+  size_t texts = 0;
+  for (Node* s = root->firstChild; s; s = s->nextSibling) {
+    ASSERT_EQ(s->parent, root);
+    got.emplace_back(s->firstChild->attr("k599"));
+    for (Node* c = s->lastChild(); c != s->firstChild; c = c->prevSibling()) {
+      ASSERT_EQ(c->parent, s);
+      texts += c->isText();
+    }
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(texts, 8u * 5000);
+  EXPECT_EQ(root->lastChild()->prevSibling()->nextSibling, root->lastChild());
+}
+
+// The null link is 0 and no node can encode to it: not one at the very start of a chunk's
+// room, nor one in the first chunk mapped after the base was fixed.
+TEST(Dom, NullLinkIsNeverANode) {
+  Link<Node> none;
+  EXPECT_EQ(static_cast<Node*>(none), nullptr);
+  EXPECT_FALSE(linkable(nullptr));
+  for (int round = 0; round < 3; ++round) {
+    Arena a;
+    Node* first = createText(a, "x");  // the first allocation of a fresh chunk
+    Link<Node> link = first;
+    EXPECT_NE(link.raw(), 0u);
+    EXPECT_EQ(static_cast<Node*>(link), first);
+    EXPECT_TRUE(linkable(first));
+    link = nullptr;
+    EXPECT_EQ(link.raw(), 0u);
+  }
+  EXPECT_THROW(mapLinkable(link_space::kReach, 4096), std::bad_alloc);  // refused, never mis-linked
+}
+
+// A text's size is held in 32 bits; one of 4 GiB or more keeps its whole view, and a copy
+// sharing strings carries it over. (The view is never read: no 4 GiB are allocated.)
+TEST(Dom, TextsOfFourGibibytesKeepTheirSize) {
+  static const char chars[] = "abc";
+  auto source = std::make_shared<Arena>();
+  Node* root = createElement(*source, Tag::Div);
+  Node* longest = createText(*source, "");
+  Node* justBelow = createText(*source, "");
+  appendChild(root, longest);
+  appendChild(root, justBelow);
+  const size_t huge = size_t{1} << 33;
+  longest->setDataView(std::string_view(chars, huge));
+  justBelow->setDataView(std::string_view(chars, Node::kLongText - 1));
+  EXPECT_EQ(longest->data().size(), huge);
+  EXPECT_EQ(longest->data().data(), chars);
+  EXPECT_EQ(justBelow->data().size(), Node::kLongText - 1);
+  longest->setDataView(std::string_view(chars, Node::kLongText));
+  EXPECT_EQ(longest->data().size(), size_t{Node::kLongText});
+  longest->setDataView(std::string_view(chars, huge));
+  Arena into;
+  Node* copy = deepCopySharingStrings(root, source, into);
+  source.reset();
+  EXPECT_EQ(copy->firstChild->data().size(), huge);
+  EXPECT_EQ(copy->firstChild->data().data(), chars);
+  EXPECT_EQ(copy->lastChild()->data().size(), Node::kLongText - 1);
 }
 
 TEST(Dom, MillionLevelsDeep) {
