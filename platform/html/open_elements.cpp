@@ -64,7 +64,7 @@ constexpr std::array<uint8_t, kTags> groupTable() {
   std::array<uint8_t, kTags> t{};
   for (size_t i = 0; i < kTags; ++i) {
     const auto tag = static_cast<Tag>(i);
-    uint32_t g = bit(StackGroup::HtmlElement);
+    uint32_t g = 0;
     if (kHtmlDefaultBoundary[i]) g |= bit(StackGroup::DefaultBoundary);
     if (kHtmlSpecial[i]) {
       g |= bit(StackGroup::Special);
@@ -114,8 +114,10 @@ bool isHtmlIntegrationPoint(const Node* n) {
 // ---------------------------------------------------------------------------------------------
 
 void OpenElements::record(Node* n, uint32_t pos) {
-  if (n->ns != Namespace::HTML) foreignByName_[text::lowerAscii(n->name())].push_back(pos);
-  else if (n->tag == Tag::Other) otherByName_[n->name()].push_back(pos);
+  if (n->ns != Namespace::HTML) {
+    foreignByName_[text::lowerAscii(n->name())].push_back(pos);
+    if (pos == 0 || stack_[pos - 1]->ns == Namespace::HTML) foreignRuns_.push_back(pos);
+  } else if (n->tag == Tag::Other) otherByName_[n->name()].push_back(pos);
   else byTag_[static_cast<size_t>(n->tag)].push_back(pos);
   for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].push_back(pos);
   n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
@@ -131,6 +133,7 @@ void OpenElements::unrecord(Node* n) {
     auto it = foreignByName_.find(text::lowerAscii(n->name()));
     it->second.pop_back();
     if (it->second.empty() && foreignByName_.size() > kKeepEmptyLists) foreignByName_.erase(it);
+    if (!foreignRuns_.empty() && foreignRuns_.back() + 1 == stack_.size()) foreignRuns_.pop_back();
   } else if (n->tag == Tag::Other) {
     auto it = otherByName_.find(n->name());
     it->second.pop_back();
@@ -219,6 +222,12 @@ long OpenElements::topIndexOfForeign(std::string_view lowerName) const {
 }
 
 long OpenElements::topIndexOf(StackGroup g) const { return topOf(byGroup_[static_cast<size_t>(g)]); }
+
+long OpenElements::topHtmlIndex() const {
+  if (stack_.empty()) return kNone;
+  if (stack_.back()->ns == Namespace::HTML) return static_cast<long>(stack_.size()) - 1;
+  return static_cast<long>(foreignRuns_.back()) - 1;
+}
 
 long OpenElements::topIndexBelow(Tag t, long limit) const {
   const auto& v = byTag_[static_cast<size_t>(t)];
