@@ -35,7 +35,7 @@ constexpr uint32_t kStackSlotMask = 0x7fffffffu;
 constexpr uint32_t kFormattingBit = 0x80000000u;
 
 // Element predicates shared by the tree builder files.
-bool isHtml(const Node* n, Tag t);
+inline bool isHtml(const Node* n, Tag t) { return n && n->ns == Namespace::HTML && n->tag == t; }
 bool isSpecial(const Node* n);
 bool isMathmlTextIntegrationPoint(const Node* n);
 bool isHtmlIntegrationPoint(const Node* n);
@@ -99,6 +99,9 @@ class OpenElements {
   long boundary(Scope s) const;
   void record(Node* n, uint32_t pos);
   void unrecord(Node* n);
+  // The position lists of names that are not interned, and of foreign names.
+  void recordByName(Node* n, uint32_t pos);
+  void unrecordByName(Node* n);
   // Removes the top element without reporting it (middle edits push it back).
   void popTop();
 

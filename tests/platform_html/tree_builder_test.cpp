@@ -227,7 +227,7 @@ TEST(TreeBuilder, TagTableAgreesWithInternedNames) {
     Tag t = static_cast<Tag>(i);
     EXPECT_EQ(tagForName(tagName(t)), t) << tagName(t);
   }
-  for (std::string_view other : {"", "foreignobject", "DIV", "x-div", "divx", "d"}) EXPECT_EQ(tagForName(other), Tag::Other);
+  for (std::string_view other : {"", "foreignobject", "DIV", "x-div", "divx", "d", "P", "x"}) EXPECT_EQ(tagForName(other), Tag::Other);
 }
 
 TEST(TreeBuilder, ParseIntoSharedArena) {
