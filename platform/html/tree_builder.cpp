@@ -52,12 +52,17 @@ void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::St
   if (std::unique_ptr<std::string> copy = tokenizer.releaseText()) stable_ = arena_.keep(std::move(copy));
   else if (inputKept) stable_ = utf8;
   Token raw;
+  bool cdataAllowed = false;  // as the tokenizer starts
   for (;;) {
     // CDATA sections are read inside SVG and MathML, but not at integration points, whose
     // content is HTML (as browsers do).
     const Node* current = adjustedCurrent();
-    tokenizer.setCdataAllowed(current && current->ns != Namespace::HTML && !isHtmlIntegrationPoint(current) &&
-                              !isMathmlTextIntegrationPoint(current));
+    const bool allow = current && current->ns != Namespace::HTML && !isHtmlIntegrationPoint(current) &&
+                       !isMathmlTextIntegrationPoint(current);
+    if (allow != cdataAllowed) {
+      tokenizer.setCdataAllowed(allow);
+      cdataAllowed = allow;
+    }
     tokenizer.next(raw);
     TreeToken t;
     t.type = raw.type;
