@@ -103,7 +103,10 @@ void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::St
 
 void TreeBuilder::process(TreeToken& t) {
   for (;;) {
-    const Step next = useForeignRules(t) ? foreignContent(t) : byMode(mode_, t);
+    // Most tokens of a page meet "in body": they skip the dispatch on the mode.
+    const Step next = useForeignRules(t)                ? foreignContent(t)
+                      : mode_ == InsertionMode::InBody ? inBody(t)
+                                                        : byMode(mode_, t);
     if (next == Step::Done || (t.type == TokenType::Character && t.text.empty())) return;
   }
 }
@@ -181,19 +184,21 @@ Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, c
   n->ns = ns;
   n->tag = tag;
   n->data_ = tag != Tag::Other ? tagName(tag) : keepOrCopy(name);
-  if (raw && !raw->attrs.empty()) {
-    auto count = static_cast<uint32_t>(raw->attrs.size());
-    AttrList* list = newAttrList(arena_, count);
-    // A name in the kept text is used where it stands; others are interned or copied.
-    for (uint32_t i = 0; i < count; ++i) {
-      const std::string_view key = raw->attrs[i].name;
-      new (&list->items()[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
-                                        keepOrCopy(raw->attrs[i].value), AttrNamespace::None};
-    }
-    list->count = count;
-    n->attrs_ = list;
-  }
+  if (raw && !raw->attrs.empty()) copyAttributes(n, *raw);
   return n;
+}
+
+void TreeBuilder::copyAttributes(Node* n, const Token& raw) {
+  auto count = static_cast<uint32_t>(raw.attrs.size());
+  AttrList* list = newAttrList(arena_, count);
+  // A name in the kept text is used where it stands; others are interned or copied.
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string_view key = raw.attrs[i].name;
+    new (&list->items()[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
+                                      keepOrCopy(raw.attrs[i].value), AttrNamespace::None};
+  }
+  list->count = count;
+  n->attrs_ = list;
 }
 
 // A fresh element for the token an element was created for: same name and attributes.
