@@ -218,16 +218,7 @@ class GrowingText {
 struct AttrText {
   GrowingText name;
   GrowingText value;
-  uint32_t nameKey = 0;  // see nameKeyOf
 };
-
-// Equal names have equal keys (length, first, middle and last byte), so the search for a
-// repeated attribute name compares whole names only where the keys agree.
-uint32_t nameKeyOf(std::string_view n) {
-  if (n.empty()) return 0;
-  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(n[i])); };
-  return (static_cast<uint32_t>(n.size()) << 24) ^ byte(0) << 16 ^ byte(n.size() / 2) << 8 ^ byte(n.size() - 1);
-}
 
 }  // namespace
 
@@ -358,10 +349,8 @@ struct Tokenizer::Impl {
     const std::string_view name = attrs[n - 1].name.view();
     constexpr size_t kLinearLimit = 16;
     if (n <= kLinearLimit && !attrSetActive) {
-      const uint32_t key = nameKeyOf(name);
-      attrs[n - 1].nameKey = key;
       for (size_t i = 0; i + 1 < n; ++i)
-        if (attrs[i].nameKey == key && attrs[i].name.view() == name) {
+        if (attrs[i].name.view() == name) {
           dropAttr = true;
           return;
         }
