@@ -280,7 +280,7 @@ Step TreeBuilder::foreignContent(TreeToken& t) {
       // The topmost foreign element of this name (ignoring case) is closed, unless an HTML
       // element lies above it: then the insertion mode handles the token.
       long match = open_.topIndexOfForeign(t.name);
-      long html = open_.topIndexOf(StackGroup::HtmlElement);
+      long html = open_.topHtmlIndex();
       if (match != OpenElements::kNone && match > html) {
         open_.popUntil(open_.at(static_cast<size_t>(match)));
         return Step::Done;

@@ -64,7 +64,7 @@ constexpr std::array<uint8_t, kTags> groupTable() {
   std::array<uint8_t, kTags> t{};
   for (size_t i = 0; i < kTags; ++i) {
     const auto tag = static_cast<Tag>(i);
-    uint32_t g = bit(StackGroup::HtmlElement);
+    uint32_t g = 0;
     if (kHtmlDefaultBoundary[i]) g |= bit(StackGroup::DefaultBoundary);
     if (kHtmlSpecial[i]) {
       g |= bit(StackGroup::Special);
@@ -91,8 +91,6 @@ long topOf(const std::vector<uint32_t>& v) { return v.empty() ? OpenElements::kN
 
 }  // namespace
 
-bool isHtml(const Node* n, Tag t) { return n && n->ns == Namespace::HTML && n->tag == t; }
-
 bool isSpecial(const Node* n) {
   return n->ns == Namespace::HTML ? kHtmlSpecial[static_cast<size_t>(n->tag)] : isForeignBoundary(n);
 }
@@ -113,12 +111,33 @@ bool isHtmlIntegrationPoint(const Node* n) {
 
 // ---------------------------------------------------------------------------------------------
 
-void OpenElements::record(Node* n, uint32_t pos) {
-  if (n->ns != Namespace::HTML) foreignByName_[text::lowerAscii(n->name())].push_back(pos);
-  else if (n->tag == Tag::Other) otherByName_[n->name()].push_back(pos);
-  else byTag_[static_cast<size_t>(n->tag)].push_back(pos);
+// Every push and pop passes here; an interned HTML tag (nearly every element) takes the
+// short way, in line.
+inline void OpenElements::record(Node* n, uint32_t pos) {
+  if (n->ns == Namespace::HTML && n->tag != Tag::Other) [[likely]]
+    byTag_[static_cast<size_t>(n->tag)].push_back(pos);
+  else
+    recordByName(n, pos);
   for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].push_back(pos);
   n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
+}
+
+inline void OpenElements::unrecord(Node* n) {
+  if (n->ns == Namespace::HTML && n->tag != Tag::Other) [[likely]]
+    byTag_[static_cast<size_t>(n->tag)].pop_back();
+  else
+    unrecordByName(n);
+  for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].pop_back();
+  n->parserSlot_ &= kFormattingBit;
+}
+
+void OpenElements::recordByName(Node* n, uint32_t pos) {
+  if (n->ns != Namespace::HTML) {
+    foreignByName_[text::lowerAscii(n->name())].push_back(pos);
+    if (pos == 0 || stack_[pos - 1]->ns == Namespace::HTML) foreignRuns_.push_back(pos);
+  } else {
+    otherByName_[n->name()].push_back(pos);
+  }
 }
 
 // A name's emptied position list stays while there are few names: the same custom and
@@ -126,20 +145,17 @@ void OpenElements::record(Node* n, uint32_t pos) {
 // that the next push allocates again.
 constexpr size_t kKeepEmptyLists = 256;
 
-void OpenElements::unrecord(Node* n) {
+void OpenElements::unrecordByName(Node* n) {
   if (n->ns != Namespace::HTML) {
     auto it = foreignByName_.find(text::lowerAscii(n->name()));
     it->second.pop_back();
     if (it->second.empty() && foreignByName_.size() > kKeepEmptyLists) foreignByName_.erase(it);
-  } else if (n->tag == Tag::Other) {
+    if (!foreignRuns_.empty() && foreignRuns_.back() + 1 == stack_.size()) foreignRuns_.pop_back();
+  } else {
     auto it = otherByName_.find(n->name());
     it->second.pop_back();
     if (it->second.empty() && otherByName_.size() > kKeepEmptyLists) otherByName_.erase(it);
-  } else {
-    byTag_[static_cast<size_t>(n->tag)].pop_back();
   }
-  for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].pop_back();
-  n->parserSlot_ &= kFormattingBit;
 }
 
 void OpenElements::push(Node* n) {
@@ -219,6 +235,12 @@ long OpenElements::topIndexOfForeign(std::string_view lowerName) const {
 }
 
 long OpenElements::topIndexOf(StackGroup g) const { return topOf(byGroup_[static_cast<size_t>(g)]); }
+
+long OpenElements::topHtmlIndex() const {
+  if (stack_.empty()) return kNone;
+  if (stack_.back()->ns == Namespace::HTML) return static_cast<long>(stack_.size()) - 1;
+  return static_cast<long>(foreignRuns_.back()) - 1;
+}
 
 long OpenElements::topIndexBelow(Tag t, long limit) const {
   const auto& v = byTag_[static_cast<size_t>(t)];

@@ -26,7 +26,6 @@ enum class StackGroup : uint8_t {
   Special,          // the "special" category
   SpecialNotADP,    // special, except address, div and p (the li / dd / dt walk)
   ResetRelevant,    // the elements that decide "reset the insertion mode appropriately"
-  HtmlElement,      // every element in the HTML namespace
   Count_
 };
 
@@ -36,7 +35,7 @@ constexpr uint32_t kStackSlotMask = 0x7fffffffu;
 constexpr uint32_t kFormattingBit = 0x80000000u;
 
 // Element predicates shared by the tree builder files.
-bool isHtml(const Node* n, Tag t);
+inline bool isHtml(const Node* n, Tag t) { return n && n->ns == Namespace::HTML && n->tag == t; }
 bool isSpecial(const Node* n);
 bool isMathmlTextIntegrationPoint(const Node* n);
 bool isHtmlIntegrationPoint(const Node* n);
@@ -85,6 +84,8 @@ class OpenElements {
   long topIndexOfForeign(std::string_view lowerName) const;
   // Topmost position of an element of the group, or kNone.
   long topIndexOf(StackGroup g) const;
+  // Topmost position of an element in the HTML namespace, or kNone.
+  long topHtmlIndex() const;
   // Topmost position below `limit` of an HTML element with this tag, or kNone.
   long topIndexBelow(Tag t, long limit) const;
   // Lowest position above `pos` holding a special element, or kNone.
@@ -98,6 +99,9 @@ class OpenElements {
   long boundary(Scope s) const;
   void record(Node* n, uint32_t pos);
   void unrecord(Node* n);
+  // The position lists of names that are not interned, and of foreign names.
+  void recordByName(Node* n, uint32_t pos);
+  void unrecordByName(Node* n);
   // Removes the top element without reporting it (middle edits push it back).
   void popTop();
 
@@ -105,6 +109,10 @@ class OpenElements {
   OptionPopWatcher* optionWatcher_ = nullptr;
   std::array<std::vector<uint32_t>, static_cast<size_t>(Tag::Count_)> byTag_;
   std::array<std::vector<uint32_t>, static_cast<size_t>(StackGroup::Count_)> byGroup_;
+  // Where each run of foreign elements on the stack begins: the topmost HTML element lies
+  // just below the last run when the top is foreign. Almost every element is HTML, so they
+  // are the ones that cost nothing here.
+  std::vector<uint32_t> foreignRuns_;
   // Names that are not interned, and foreign names (lower-cased), have position lists too,
   // so that end tags for them are matched without a walk.
   std::unordered_map<std::string_view, std::vector<uint32_t>> otherByName_;

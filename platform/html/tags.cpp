@@ -6,14 +6,7 @@
 namespace platform::html {
 namespace {
 
-constexpr std::string_view kNames[] = {
-    "",
-#define QAE_TAG_NAME(id, text) text,
-    QAE_HTML_TAGS(QAE_TAG_NAME)
-#undef QAE_TAG_NAME
-};
 constexpr size_t kCount = static_cast<size_t>(Tag::Count_);
-static_assert(std::size(kNames) == kCount);
 
 struct Entry {
   std::string_view name;
@@ -24,7 +17,7 @@ struct Entry {
 const std::array<Entry, kCount - 1>& sortedTable() {
   static const auto table = [] {
     std::array<Entry, kCount - 1> t{};
-    for (size_t i = 1; i < kCount; ++i) t[i - 1] = Entry{kNames[i], static_cast<Tag>(i)};
+    for (size_t i = 1; i < kCount; ++i) t[i - 1] = Entry{kTagNames[i], static_cast<Tag>(i)};
     std::sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return t;
   }();
@@ -38,11 +31,6 @@ Tag lookupTag(std::string_view name) {
   auto it = std::lower_bound(t.begin(), t.end(), name, [](const Entry& e, std::string_view n) { return e.name < n; });
   if (it != t.end() && it->name == name) return it->tag;
   return Tag::Other;
-}
-
-std::string_view tagName(Tag t) {
-  auto i = static_cast<size_t>(t);
-  return i < kCount ? kNames[i] : std::string_view();
 }
 
 }  // namespace platform::html

@@ -2,7 +2,9 @@
 // namespace), so the engine compares tags as integers; Tag::Other means "look at the name".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace platform::html {
@@ -49,7 +51,20 @@ enum class Tag : uint16_t {
 
 // Exact, case-sensitive lookup ("foreignObject" is interned, "foreignobject" is not).
 Tag lookupTag(std::string_view name);
-// The interned name of a tag ("" for Tag::Other).
-std::string_view tagName(Tag t);
+
+// The interned names, by tag ("" for Tag::Other).
+inline constexpr std::string_view kTagNames[] = {
+    "",
+#define QAE_TAG_NAME(id, text) text,
+    QAE_HTML_TAGS(QAE_TAG_NAME)
+#undef QAE_TAG_NAME
+};
+static_assert(std::size(kTagNames) == static_cast<size_t>(Tag::Count_));
+
+// The interned name of a tag ("" for Tag::Other). In line: the parser names every element.
+inline std::string_view tagName(Tag t) {
+  const auto i = static_cast<size_t>(t);
+  return i < std::size(kTagNames) ? kTagNames[i] : std::string_view();
+}
 
 }  // namespace platform::html

@@ -464,6 +464,8 @@ struct Tokenizer::Impl {
   }
 
   void step();
+  // After a '<' in the data state.
+  void openTag();
   void stepTag();
   void stepTagOnce();
   void readTagFast();
@@ -479,7 +481,7 @@ void Tokenizer::Impl::step() {
       takeRun(kDataStops, chars);
       switch (cur()) {
         case kEof: hitEof(); break;
-        case '<': ++pos; state = S::TagOpen; stepTag(); break;
+        case '<': ++pos; openTag(); break;
         case '&': consumeCharRef(chars, false); break;
         default: takeByte(chars); break;  // the tree builder drops the U+0000
       }
@@ -557,6 +559,23 @@ void Tokenizer::Impl::step() {
   if (state >= S::ScriptDataLessThan && state <= S::ScriptDataDoubleEscapeEnd) return stepScript();
   if (state >= S::CommentStart && state <= S::CommentEndBang) return stepComment();
   if (state >= S::Doctype && state <= S::BogusDoctype) return stepDoctype();
+  stepTag();
+}
+
+// "<name" and "</name" with a lower-case first letter (nearly every tag) go straight to the
+// fast tag reader; whatever else follows the '<' steps through the tag open state.
+void Tokenizer::Impl::openTag() {
+  const bool end = pos < s.size() && s[pos] == '/';
+  const size_t letter = pos + (end ? 1 : 0);
+  if (letter < s.size() && s[letter] >= 'a' && s[letter] <= 'z') {
+    pos = letter;
+    newTag(end ? TokenType::EndTag : TokenType::StartTag);
+    state = S::TagName;
+    readTagFast();
+    if (ready || eof || !isTagState(state)) return;
+  } else {
+    state = S::TagOpen;
+  }
   stepTag();
 }
 

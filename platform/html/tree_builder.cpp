@@ -52,12 +52,17 @@ void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::St
   if (std::unique_ptr<std::string> copy = tokenizer.releaseText()) stable_ = arena_.keep(std::move(copy));
   else if (inputKept) stable_ = utf8;
   Token raw;
+  bool cdataAllowed = false;  // as the tokenizer starts
   for (;;) {
     // CDATA sections are read inside SVG and MathML, but not at integration points, whose
     // content is HTML (as browsers do).
     const Node* current = adjustedCurrent();
-    tokenizer.setCdataAllowed(current && current->ns != Namespace::HTML && !isHtmlIntegrationPoint(current) &&
-                              !isMathmlTextIntegrationPoint(current));
+    const bool allow = current && current->ns != Namespace::HTML && !isHtmlIntegrationPoint(current) &&
+                       !isMathmlTextIntegrationPoint(current);
+    if (allow != cdataAllowed) {
+      tokenizer.setCdataAllowed(allow);
+      cdataAllowed = allow;
+    }
     tokenizer.next(raw);
     TreeToken t;
     t.type = raw.type;
@@ -98,7 +103,10 @@ void TreeBuilder::tokenLoop(std::string_view utf8, bool inputKept, Tokenizer::St
 
 void TreeBuilder::process(TreeToken& t) {
   for (;;) {
-    const Step next = useForeignRules(t) ? foreignContent(t) : byMode(mode_, t);
+    // Most tokens of a page meet "in body": they skip the dispatch on the mode.
+    const Step next = useForeignRules(t)                ? foreignContent(t)
+                      : mode_ == InsertionMode::InBody ? inBody(t)
+                                                        : byMode(mode_, t);
     if (next == Step::Done || (t.type == TokenType::Character && t.text.empty())) return;
   }
 }
@@ -176,19 +184,21 @@ Node* TreeBuilder::createElement(std::string_view name, Tag tag, Namespace ns, c
   n->ns = ns;
   n->tag = tag;
   n->setDataView(tag != Tag::Other ? tagName(tag) : keepOrCopy(name));
-  if (raw && !raw->attrs.empty()) {
-    auto count = static_cast<uint32_t>(raw->attrs.size());
-    AttrList* list = newAttrList(arena_, count);
-    // A name in the kept text is used where it stands; others are interned or copied.
-    for (uint32_t i = 0; i < count; ++i) {
-      const std::string_view key = raw->attrs[i].name;
-      new (&list->items()[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
-                                        keepOrCopy(raw->attrs[i].value), AttrNamespace::None};
-    }
-    list->count = count;
-    n->attrs_ = list;
-  }
+  if (raw && !raw->attrs.empty()) copyAttributes(n, *raw);
   return n;
+}
+
+void TreeBuilder::copyAttributes(Node* n, const Token& raw) {
+  auto count = static_cast<uint32_t>(raw.attrs.size());
+  AttrList* list = newAttrList(arena_, count);
+  // A name in the kept text is used where it stands; others are interned or copied.
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string_view key = raw.attrs[i].name;
+    new (&list->items()[i]) Attribute{isStable(key) ? key : internAttributeName(key, arena_),
+                                      keepOrCopy(raw.attrs[i].value), AttrNamespace::None};
+  }
+  list->count = count;
+  n->attrs_ = list;
 }
 
 // A fresh element for the token an element was created for: same name and attributes.

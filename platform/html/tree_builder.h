@@ -151,6 +151,7 @@ class TreeBuilder : private OptionPopWatcher {
   InsertLocation appropriatePlace(Node* overrideTarget = nullptr);
   void insertAt(const InsertLocation& loc, Node* n);
   Node* createElement(std::string_view name, Tag tag, Namespace ns, const Token* raw);
+  void copyAttributes(Node* n, const Token& raw);
   Node* cloneElement(const Node* n);
   Node* insertElement(const TreeToken& t, Namespace ns = Namespace::HTML);
   Node* insertSynthetic(Tag tag);

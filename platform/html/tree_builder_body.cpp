@@ -7,7 +7,24 @@
 
 namespace platform::html {
 
+namespace {
+// Whether the run holds a U+0000: short runs (most runs between tags) are scanned in line.
+bool hasNul(std::string_view s) {
+  if (s.size() > 16) return std::memchr(s.data(), '\0', s.size()) != nullptr;
+  for (char c : s)
+    if (c == '\0') return true;
+  return false;
+}
+}  // namespace
+
 void TreeBuilder::bodyCharacters(std::string_view s) {
+  if (s.empty()) return;
+  if (!hasNul(s)) {
+    reconstructFormatting();
+    insertText(s);
+    if (framesetOk_ && hasNonSpace(s)) framesetOk_ = false;
+    return;
+  }
   // U+0000 is dropped here; the runs between NULs are inserted.
   bool any = false;
   size_t start = 0;
@@ -26,6 +43,11 @@ void TreeBuilder::bodyCharacters(std::string_view s) {
 }
 
 void TreeBuilder::closePElement() {
+  // Usually the p is the current node: nothing to generate, one element to pop.
+  if (currentIs(Tag::P)) {
+    open_.pop();
+    return;
+  }
   generateImpliedEndTags(Tag::P);
   open_.popUntilTag(Tag::P);
 }

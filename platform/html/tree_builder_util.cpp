@@ -99,7 +99,7 @@ const NameTable<std::string_view>& attributeTable() {
 
 }  // namespace
 
-Tag tagForName(std::string_view name) {
+Tag tagForLongerName(std::string_view name) {
   const Tag* t = tagTable().find(name);
   return t ? *t : Tag::Other;
 }

@@ -34,7 +34,21 @@ bool startsWithAsciiIgnoreCase(std::string_view s, std::string_view prefix);
 
 // The interned tag of an exact (lower-case or SVG-cased) name; the same answer as lookupTag,
 // faster.
-Tag tagForName(std::string_view name);
+Tag tagForLongerName(std::string_view name);
+inline Tag tagForName(std::string_view name) {
+  if (name.size() != 1) return tagForLongerName(name);
+  // One-letter names (p, a, b, i) are among the commonest: no table probe for them.
+  switch (name[0]) {
+    case 'a': return Tag::A;
+    case 'b': return Tag::B;
+    case 'i': return Tag::I;
+    case 'p': return Tag::P;
+    case 'q': return Tag::Q;
+    case 's': return Tag::S;
+    case 'u': return Tag::U;
+    default: return Tag::Other;
+  }
+}
 
 // Attribute names that pages use constantly share one static copy; others go to the arena.
 std::string_view internAttributeName(std::string_view name, Arena& arena);

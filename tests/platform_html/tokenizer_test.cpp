@@ -69,6 +69,8 @@ TEST(Tokenizer, TagsAndAttributes) {
        "<p class=\"a\" id=\"b\" data-x=\"c\" hidden=\"\">|\"Hi\"|</p>"},
       {"upper case folded", "<DIV ID=X></DiV>", "<div id=\"X\">|</div>"},
       {"duplicates dropped", "<a x=1 X=2 y x>", "<a x=\"1\" y=\"\">"},
+      // Names alike in length, first, middle and last byte are still different names.
+      {"look-alike names kept", "<a abxc=1 ayxc=2 abxc=3 ABXC=4 ayxc>", "<a abxc=\"1\" ayxc=\"2\">"},
       {"self closing", "<br/><img src=x />", "<br/>|<img src=\"x\"/>"},
       {"slash inside tag", "<a / b>", "<a b=\"\">"},
       {"equals starts a name", "<a =x>", "<a =x=\"\">"},

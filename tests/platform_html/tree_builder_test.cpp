@@ -144,6 +144,13 @@ const Case kCases[] = {
      inBody("|     <ruby>\n|       \"a\"\n|       <rb>\n|         \"b\"\n|       <rt>\n|         \"c\"\n"
             "|       <rp>\n|         \"d\"\n")},
     {"ImageBecomesImg", "<image src=a>", inBody("|     <img>\n|       src=\"a\"\n")},
+    // A foreign end tag closes its element only when no HTML element lies above it: the
+    // first </g> meets the div and is ignored, the second (the div closed) closes the g.
+    {"ForeignEndTagAcrossHtmlElement",
+     "<svg><g><foreignObject><div><svg><rect></g>y</rect></svg></div></foreignObject><rect></g>w",
+     inBody("|     <svg svg>\n|       <svg g>\n|         <svg foreignObject>\n|           <div>\n"
+            "|             <svg svg>\n|               <svg rect>\n|                 \"y\"\n"
+            "|         <svg rect>\n|       \"w\"\n")},
 };
 
 class TreeBuilderCases : public testing::TestWithParam<Case> {};
@@ -227,7 +234,7 @@ TEST(TreeBuilder, TagTableAgreesWithInternedNames) {
     Tag t = static_cast<Tag>(i);
     EXPECT_EQ(tagForName(tagName(t)), t) << tagName(t);
   }
-  for (std::string_view other : {"", "foreignobject", "DIV", "x-div", "divx", "d"}) EXPECT_EQ(tagForName(other), Tag::Other);
+  for (std::string_view other : {"", "foreignobject", "DIV", "x-div", "divx", "d", "P", "x"}) EXPECT_EQ(tagForName(other), Tag::Other);
 }
 
 TEST(TreeBuilder, ParseIntoSharedArena) {
