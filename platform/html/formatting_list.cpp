@@ -80,7 +80,7 @@ uint32_t FormattingList::Counts::get(uint64_t key) const {
   return s.used ? s.count : 0;
 }
 
-void FormattingList::Counts::add(uint64_t key, int delta) {
+size_t FormattingList::Counts::findOrInsert(uint64_t key) {
   size_t i = slotOf(key);
   if (!slots_[i].used) {
     // At most half full: probes stay short.
@@ -88,11 +88,19 @@ void FormattingList::Counts::add(uint64_t key, int delta) {
       rebuild();
       i = slotOf(key);
     }
-    slots_[i] = {key, 0, true};
+    slots_[i] = {key, 0, true, false};
     ++used_;
   }
-  slots_[i].count += static_cast<uint32_t>(delta);
+  return i;
 }
+
+FormattingList::Counts::State FormattingList::Counts::add(uint64_t key, int delta) {
+  Slot& s = slots_[findOrInsert(key)];
+  s.count += static_cast<uint32_t>(delta);
+  return {s.count, s.marked};
+}
+
+void FormattingList::Counts::mark(uint64_t key) { slots_[findOrInsert(key)].marked = true; }
 
 // Keeps the live counters only, in a table four times their number (at least the initial
 // size): at least a quarter of the table's slots are inserted between two rebuilds, so
@@ -101,13 +109,13 @@ void FormattingList::Counts::rebuild() {
   std::vector<Slot> old;
   old.swap(slots_);
   size_t live = 0;
-  for (const Slot& s : old) live += s.used && s.count != 0;
+  for (const Slot& s : old) live += s.used && (s.count != 0 || s.marked);
   size_t size = kInitialSlots;
   while (size < live * 4) size *= 2;
   slots_.assign(size, Slot{});
   used_ = 0;
   for (const Slot& s : old)
-    if (s.used && s.count != 0) {
+    if (s.used && (s.count != 0 || s.marked)) {
       slots_[slotOf(s.key)] = s;
       ++used_;
     }
@@ -120,9 +128,38 @@ void FormattingList::Counts::clear() {
   used_ = 0;
 }
 
-void FormattingList::count(const Entry& e, int delta) {
-  counts_.add(nameKey(e.node->name(), e.depth), delta);
-  counts_.add(sigKey(e.sig, e.depth), delta);
+// Signatures (a hash of every attribute value, long URLs among them) only matter once a
+// section holds three elements of one name, which most pages never reach: a link is closed
+// by the next one. So the name's counter in the section carries a mark, set when its count
+// first passes three; only elements of a marked name are signed. The mark stays, so each
+// element is walked by signSection at most once.
+bool FormattingList::countName(uint64_t nk) {
+  Counts::State s = counts_.add(nk, +1);
+  if (s.marked) return true;
+  if (s.count <= 3) return false;
+  signSection(nk);
+  return true;
+}
+
+void FormattingList::sign(Entry& e) {
+  e.sig = signature(e.node);
+  e.hasSig = true;
+}
+
+// Signs and counts the elements of this name already in the last section, and marks it.
+void FormattingList::signSection(uint64_t nk) {
+  for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
+    Entry& o = entries_[i];
+    if (o.hasSig || nameKey(o.node->name(), o.depth) != nk) continue;
+    sign(o);
+    counts_.add(sigKey(o.sig, o.depth), +1);
+  }
+  counts_.mark(nk);
+}
+
+void FormattingList::uncount(const Entry& e) {
+  counts_.add(nameKey(e.node->name(), e.depth), -1);
+  if (e.hasSig) counts_.add(sigKey(e.sig, e.depth), -1);
 }
 
 bool FormattingList::contains(const Node* n) const { return (n->parserSlot_ & kFormattingBit) != 0; }
@@ -141,21 +178,26 @@ void FormattingList::pushMarker() {
 }
 
 void FormattingList::push(Node* n) {
-  Entry e{n, signature(n), depth_};
-  if (counts_.get(sigKey(e.sig, depth_)) >= 3) {
-    // Noah's Ark: find the earliest of the identical elements of this section.
-    int seen = 0;
-    for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
-      const Entry& o = entries_[i];
-      if (o.sig == e.sig && sameElementShape(o.node, n) && ++seen == 3) {
-        removeAt(static_cast<size_t>(i));
-        break;
+  Entry e{n, 0, depth_, false};
+  // Three identical elements need more than three of the same name, counting this one.
+  if (countName(nameKey(n->name(), depth_))) {
+    sign(e);
+    const uint64_t sk = sigKey(e.sig, depth_);
+    if (counts_.get(sk) >= 3) {
+      // Noah's Ark: find the earliest of the identical elements of this section.
+      int seen = 0;
+      for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
+        const Entry& o = entries_[i];
+        if (o.hasSig && o.sig == e.sig && sameElementShape(o.node, n) && ++seen == 3) {
+          removeAt(static_cast<size_t>(i));
+          break;
+        }
       }
     }
+    counts_.add(sk, +1);
   }
   entries_.push_back(e);
   n->parserSlot_ |= kFormattingBit;
-  count(e, +1);
 }
 
 void FormattingList::clearToLastMarker() {
@@ -167,7 +209,7 @@ void FormattingList::clearToLastMarker() {
       return;
     }
     e.node->parserSlot_ &= ~kFormattingBit;
-    count(e, -1);
+    uncount(e);
   }
 }
 
@@ -183,7 +225,7 @@ void FormattingList::removeAt(size_t i) {
   entries_.erase(entries_.begin() + static_cast<long>(i));
   if (!e.node) return;
   e.node->parserSlot_ &= ~kFormattingBit;
-  count(e, -1);
+  uncount(e);
 }
 
 void FormattingList::remove(const Node* n) {
@@ -198,10 +240,13 @@ void FormattingList::replaceAt(size_t i, Node* n) {
 }
 
 void FormattingList::insertAt(size_t i, Node* n) {
-  Entry e{n, signature(n), depth_};
+  Entry e{n, 0, depth_, false};
+  if (countName(nameKey(n->name(), depth_))) {
+    sign(e);
+    counts_.add(sigKey(e.sig, depth_), +1);
+  }
   entries_.insert(entries_.begin() + static_cast<long>(i), e);
   n->parserSlot_ |= kFormattingBit;
-  count(e, +1);
 }
 
 long FormattingList::lastAfterMarker(std::string_view name) const {

@@ -43,14 +43,19 @@ class FormattingList {
 
  private:
   struct Entry {
-    Node* node;      // nullptr: marker
-    uint64_t sig;    // name and attributes, order-independent
-    uint32_t depth;  // number of markers before the entry
+    Node* node;           // nullptr: marker
+    uint64_t sig;         // name and attributes, order-independent (when hasSig)
+    uint32_t depth;       // number of markers before the entry
+    bool hasSig = false;  // sig computed and counted
   };
   static uint64_t signature(const Node* n);
   static uint64_t nameKey(std::string_view name, uint32_t depth);
   static uint64_t sigKey(uint64_t sig, uint32_t depth);
-  void count(const Entry& e, int delta);
+  // Counts the element's name; returns whether the element is to be signed.
+  bool countName(uint64_t nk);
+  void sign(Entry& e);
+  void signSection(uint64_t nk);
+  void uncount(const Entry& e);
 
   // Counters by hashed key in one flat array (open addressing, linear probing): every
   // push and removal touches two of them, and a node-based map allocated and freed a node
@@ -58,9 +63,16 @@ class FormattingList {
   // only live ones, so the table stays within a small multiple of the live counters.
   class Counts {
    public:
+    struct State {
+      uint32_t count;
+      bool marked;
+    };
     // The counter for the key, 0 when there is none.
     uint32_t get(uint64_t key) const;
-    void add(uint64_t key, int delta);
+    // Adds to the counter; returns its new state.
+    State add(uint64_t key, int delta);
+    // A mark on a key stays (even at count 0) until clear().
+    void mark(uint64_t key);
     void clear();
 
    private:
@@ -68,7 +80,9 @@ class FormattingList {
       uint64_t key = 0;
       uint32_t count = 0;
       bool used = false;
+      bool marked = false;
     };
+    size_t findOrInsert(uint64_t key);
     size_t slotOf(uint64_t key) const;
     void rebuild();
     std::vector<Slot> slots_ = std::vector<Slot>(kInitialSlots);
