@@ -42,6 +42,21 @@ const Case kCases[] = {
      inBody("|     <a>\n|       \"1\"\n|     <a>\n|       \"2\"\n|     \"3\"\n")},
     {"NoahsArkKeepsThreeIdentical", "<b><b><b><b>x</b></b></b></b><p>y",
      inBody("|     <b>\n|       <b>\n|         <b>\n|           <b>\n|             \"x\"\n|     <p>\n|       \"y\"\n")},
+    // Elements pushed before their name's fourth (here the first three <b>) are compared too.
+    {"NoahsArkRemovesEarliestOfThreeAmongMixed", "<p><b><b id=1><b><b><b></p>x",
+     inBody("|     <p>\n|       <b>\n|         <b>\n|           id=\"1\"\n|           <b>\n|             <b>\n"
+            "|               <b>\n|     <b>\n|       id=\"1\"\n|       <b>\n|         <b>\n|           <b>\n"
+            "|             \"x\"\n")},
+    // A second cell opens a new section at the same depth as the first.
+    {"NoahsArkPerCellSection",
+     "<table><tr><td><p><b><b><b><b></p>x</td><td><p><b class=c><b><b><b><b></p>y</table>",
+     inBody("|     <table>\n|       <tbody>\n|         <tr>\n|           <td>\n|             <p>\n"
+            "|               <b>\n|                 <b>\n|                   <b>\n|                     <b>\n"
+            "|             <b>\n|               <b>\n|                 <b>\n|                   \"x\"\n"
+            "|           <td>\n|             <p>\n|               <b>\n|                 class=\"c\"\n"
+            "|                 <b>\n|                   <b>\n|                     <b>\n|                       <b>\n"
+            "|             <b>\n|               class=\"c\"\n|               <b>\n|                 <b>\n"
+            "|                   <b>\n|                     \"y\"\n")},
     {"StrayTextInTableIsFosterParented", "<table>a<tr>b<td>c</td>d</tr></table>",
      inBody("|     \"abd\"\n|     <table>\n|       <tbody>\n|         <tr>\n|           <td>\n|             \"c\"\n")},
     {"FormattingElementFosterParented", "<table><b>x<tr><td>y</table>z",
