@@ -62,8 +62,10 @@ uint64_t FormattingList::signature(const Node* n) {
   return h;
 }
 
-uint64_t FormattingList::nameKey(std::string_view name, uint32_t depth) {
-  return mix(hashText(name) ^ (static_cast<uint64_t>(depth) << 1 | 1));
+// Keyed by tag: every element the list takes in has a formatting element's tag, and the
+// name's hash on every push, removal and look-up was a large part of a link's cost.
+uint64_t FormattingList::nameKey(Tag tag, uint32_t depth) {
+  return mix(static_cast<uint64_t>(tag) << 33 | static_cast<uint64_t>(depth) << 1 | 1);
 }
 
 uint64_t FormattingList::sigKey(uint64_t sig, uint32_t depth) { return mix(sig + depth) << 1; }
@@ -150,7 +152,7 @@ void FormattingList::sign(Entry& e) {
 void FormattingList::signSection(uint64_t nk) {
   for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
     Entry& o = entries_[i];
-    if (o.hasSig || nameKey(o.node->name(), o.depth) != nk) continue;
+    if (o.hasSig || nameKey(o.node->tag, o.depth) != nk) continue;
     sign(o);
     counts_.add(sigKey(o.sig, o.depth), +1);
   }
@@ -158,7 +160,7 @@ void FormattingList::signSection(uint64_t nk) {
 }
 
 void FormattingList::uncount(const Entry& e) {
-  counts_.add(nameKey(e.node->name(), e.depth), -1);
+  counts_.add(nameKey(e.node->tag, e.depth), -1);
   if (e.hasSig) counts_.add(sigKey(e.sig, e.depth), -1);
 }
 
@@ -180,7 +182,7 @@ void FormattingList::pushMarker() {
 void FormattingList::push(Node* n) {
   Entry e{n, 0, depth_, false};
   // Three identical elements need more than three of the same name, counting this one.
-  if (countName(nameKey(n->name(), depth_))) {
+  if (countName(nameKey(n->tag, depth_))) {
     sign(e);
     const uint64_t sk = sigKey(e.sig, depth_);
     if (counts_.get(sk) >= 3) {
@@ -241,7 +243,7 @@ void FormattingList::replaceAt(size_t i, Node* n) {
 
 void FormattingList::insertAt(size_t i, Node* n) {
   Entry e{n, 0, depth_, false};
-  if (countName(nameKey(n->name(), depth_))) {
+  if (countName(nameKey(n->tag, depth_))) {
     sign(e);
     counts_.add(sigKey(e.sig, depth_), +1);
   }
@@ -249,11 +251,11 @@ void FormattingList::insertAt(size_t i, Node* n) {
   n->parserSlot_ |= kFormattingBit;
 }
 
-long FormattingList::lastAfterMarker(std::string_view name) const {
-  if (counts_.get(nameKey(name, depth_)) == 0) return kNone;
+long FormattingList::lastAfterMarker(Tag tag) const {
+  if (counts_.get(nameKey(tag, depth_)) == 0) return kNone;
   for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
     const Node* n = entries_[i].node;
-    if (n->ns == Namespace::HTML && n->name() == name) return i;
+    if (n->tag == tag && n->ns == Namespace::HTML) return i;
   }
   return kNone;
 }

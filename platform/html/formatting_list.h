@@ -38,8 +38,9 @@ class FormattingList {
   void replaceAt(size_t i, Node* n);
   // Inserts an element into the last section at position i.
   void insertAt(size_t i, Node* n);
-  // The last element after the last marker with this HTML name, or kNone.
-  long lastAfterMarker(std::string_view name) const;
+  // The last HTML element after the last marker with this tag (a formatting element's, so
+  // never Tag::Other), or kNone.
+  long lastAfterMarker(Tag tag) const;
 
  private:
   struct Entry {
@@ -49,7 +50,7 @@ class FormattingList {
     bool hasSig = false;  // sig computed and counted
   };
   static uint64_t signature(const Node* n);
-  static uint64_t nameKey(std::string_view name, uint32_t depth);
+  static uint64_t nameKey(Tag tag, uint32_t depth);
   static uint64_t sigKey(uint64_t sig, uint32_t depth);
   // Counts the element's name; returns whether the element is to be signed.
   bool countName(uint64_t nk);

@@ -171,7 +171,7 @@ Step TreeBuilder::inBodyStartTag(TreeToken& t) {
       framesetOk_ = false;
       return Step::Done;
     case Tag::A: {
-      long i = formatting_.lastAfterMarker("a");
+      long i = formatting_.lastAfterMarker(Tag::A);
       if (i != FormattingList::kNone) {
         Node* a = formatting_.at(static_cast<size_t>(i));
         TreeToken end = t;
@@ -403,7 +403,7 @@ bool TreeBuilder::adoptionAgency(const TreeToken& t) {
     return true;
   }
   for (int outer = 0; outer < 8; ++outer) {
-    long fi = formatting_.lastAfterMarker(t.name);
+    long fi = formatting_.lastAfterMarker(t.tag);
     if (fi == FormattingList::kNone) return false;
     Node* fmt = formatting_.at(static_cast<size_t>(fi));
     long si = open_.indexOf(fmt);
