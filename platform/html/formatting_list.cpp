@@ -37,9 +37,10 @@ uint64_t hashText(std::string_view s) {
   return h ^ (h >> 32);
 }
 
-// Same name, namespace and attributes (in any order).
+// Same name, namespace and attributes (in any order). A known tag stands for its name.
 bool sameElementShape(const Node* a, const Node* b) {
-  if (a->name() != b->name() || a->ns != b->ns || a->attrCount() != b->attrCount()) return false;
+  if (a->tag != b->tag || a->ns != b->ns || a->attrCount() != b->attrCount()) return false;
+  if (a->tag == Tag::Other && a->name() != b->name()) return false;
   for (const Attribute& x : a->attrs()) {
     bool found = false;
     for (const Attribute& y : b->attrs()) {
