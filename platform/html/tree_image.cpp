@@ -112,7 +112,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   into.adopt(std::move(source));
   Node* root = nullptr;
   Node* cur = nullptr;  // the node built last
-  size_t attr = 0;
+  auto attr = attrs_.begin();
   uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
   constexpr size_t kArenaBlock = 8 * 1024;
@@ -167,7 +167,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
         n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{count, cap};
-        for (uint32_t i = 0; i < count; ++i) new (&n->attrs_->items()[i]) Attribute(attrs_[attr++]);
+        for (uint32_t i = 0; i < count; ++i) new (&n->attrs_->items()[i]) Attribute(*attr++);
       }
       if (prev) prev->nextSibling = n;
       else if (parent) parent->firstChild = n;

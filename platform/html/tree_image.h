@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,9 @@ class TreeImage {
 
   std::vector<Block> blocks_;
   size_t nodes_ = 0;
-  std::vector<Attribute> attrs_;
+  // In blocks: a page of millions of linked elements holds millions of attributes, and a
+  // vector would hold up to three halves of them while it doubles.
+  std::deque<Attribute> attrs_;
 };
 
 }  // namespace platform::html
