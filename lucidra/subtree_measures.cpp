@@ -47,13 +47,14 @@ struct SumsRun {
   uint32_t count = 1;
 };
 
-// An open element during the walk.
+// An open element during the walk: eight bytes, held for every level of a deep page.
 struct Frame {
-  const html::Node* node;
-  uint32_t scoredAt;      // its first entry in the scored list, or NodeIndex::npos
-  bool receives = false;  // a share reaches it: its link density is wanted
+  static constexpr uint32_t kNoEntry = 0x7fffffff;
+  html::Link<const html::Node> node;
+  uint32_t scoredAt : 31;     // its first entry in the scored list, or kNoEntry
+  uint32_t receives : 1 = 0;  // a share reaches it: its link density is wanted
 };
-static_assert(sizeof(Frame) <= 16);
+static_assert(sizeof(Frame) == 8);
 
 // One walk's state: a frame for each open element that needs a measure, where the scored
 // list stands, and what the walk found.
@@ -84,15 +85,15 @@ class ScoreWalk {
   void open(const html::Node* n) {
     if (missed_) {
       const bool wanted = missed_->find(n) != NodeIndex::npos;
-      if (wanted || n->is(html::Tag::A)) push(Frame{n, NodeIndex::npos, wanted});
+      if (wanted || n->is(html::Tag::A)) push(Frame{n, Frame::kNoEntry, wanted});
       return;
     }
-    uint32_t first = NodeIndex::npos;
+    uint32_t first = Frame::kNoEntry;
     if (n == next_) {
       first = static_cast<uint32_t>(out_.met);
       advance();
     }
-    if (first != NodeIndex::npos || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
+    if (first != Frame::kNoEntry || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
       push(Frame{n, first});
   }
 
@@ -124,7 +125,7 @@ class ScoreWalk {
       sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
       sums.setUnanchored(TextSeg{});
     }
-    if (f.scoredAt != NodeIndex::npos) settleScored(f, sums);
+    if (f.scoredAt != Frame::kNoEntry) settleScored(f, sums);
     if (f.receives) {
       out_.receivers.add(f.node);
       out_.linkDensities.push_back(sums.allTotal > 0 ? sums.linkLength / static_cast<double>(sums.allTotal) : 0);
