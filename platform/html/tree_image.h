@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -44,14 +43,18 @@ class TreeImage {
   };
   static constexpr size_t kBlockSize = 64 * 1024;
 
-  // Ends the last block (if any) at `end` and starts a new one.
-  uint8_t* nextBlock(const uint8_t* end);
+  // The attributes, in the records' order, in blocks of their own: an attribute's views
+  // as distances and lengths, a few bytes where the attribute itself takes forty (a page of
+  // millions of links holds millions of them).
+  static constexpr size_t kMaxAttr = 4 * 10 + 1;
+  class AttrReader;
+
+  // Ends the last block of `blocks` (if any) at `end` and starts a new one.
+  static uint8_t* nextBlock(std::vector<Block>& blocks, const uint8_t* end);
 
   std::vector<Block> blocks_;
   size_t nodes_ = 0;
-  // In blocks: a page of millions of linked elements holds millions of attributes, and a
-  // vector would hold up to three halves of them while it doubles.
-  std::deque<Attribute> attrs_;
+  std::vector<Block> attrBlocks_;
 };
 
 }  // namespace platform::html
