@@ -11,14 +11,10 @@ namespace platform::html {
 //   the climb: 0 for the first child of the node before, otherwise one more than the number
 //     of levels from the node before up to this node's previous sibling;
 //   the tag, when it is not Tag::Other;
-//   the attribute count, when it is 7 or more (the attributes are the next ones of the
-//     attribute blocks);
+//   the attribute count, when it is 7 or more (the attributes are the next ones of attrs_);
 //   the text (a name, or a node's data, unless it is the interned tag's name): its start as
 //     a distance from the end of the text before (texts mostly follow each other in the
 //     page), and its length.
-// An attribute: its key's start as a distance from the key before (most attributes of a
-// page share a few interned keys) and its length, its value's start as a distance from the
-// end of the value before and its length, and its namespace byte.
 // Numbers are little-endian base-128 varints; distances are zigzag-coded.
 namespace {
 
@@ -57,53 +53,30 @@ uint64_t unzigzag(uint64_t z) { return (z >> 1) ^ (0 - (z & 1)); }
 
 }  // namespace
 
-uint8_t* TreeImage::nextBlock(std::vector<Block>& blocks, const uint8_t* end) {
-  if (!blocks.empty()) blocks.back().used = static_cast<size_t>(end - blocks.back().bytes.get());
-  blocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[kBlockSize]), 0});
-  return blocks.back().bytes.get();
+uint8_t* TreeImage::nextBlock(const uint8_t* end) {
+  if (!blocks_.empty()) blocks_.back().used = static_cast<size_t>(end - blocks_.back().bytes.get());
+  blocks_.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[kBlockSize]), 0});
+  return blocks_.back().bytes.get();
 }
 
-// Reads the attributes back in the order they were written.
-class TreeImage::AttrReader {
- public:
-  explicit AttrReader(const std::vector<Block>& blocks) : blocks_(blocks) {}
+Attribute TreeImage::toAttribute(const ImageAttr& a) {
+  return Attribute{std::string_view(a.key, a.keySize), std::string_view(a.value, a.valueSize),
+                   static_cast<AttrNamespace>(a.ns)};
+}
 
-  Attribute next() {
-    while (p_ == end_) {
-      p_ = blocks_[block_].bytes.get();
-      end_ = p_ + blocks_[block_].used;
-      ++block_;
-    }
-    const uintptr_t key = keyStart_ + unzigzag(getVarint(p_));
-    const uint64_t keySize = getVarint(p_);
-    keyStart_ = key;
-    const uintptr_t value = valueEnd_ + unzigzag(getVarint(p_));
-    const uint64_t valueSize = getVarint(p_);
-    valueEnd_ = value + valueSize;
-    const auto ns = static_cast<AttrNamespace>(*p_++);
-    return Attribute{std::string_view(reinterpret_cast<const char*>(key), keySize),
-                     std::string_view(reinterpret_cast<const char*>(value), valueSize), ns};
-  }
-
- private:
-  const std::vector<Block>& blocks_;
-  size_t block_ = 0;
-  const uint8_t* p_ = nullptr;
-  const uint8_t* end_ = nullptr;
-  uintptr_t keyStart_ = 0;
-  uintptr_t valueEnd_ = 0;
-};
+void TreeImage::appendAttr(const Attribute& a) {
+  const size_t at = attrCount_ % kAttrsPerBlock;
+  if (at == 0) attrBlocks_.emplace_back(new ImageAttr[kAttrsPerBlock]);
+  attrBlocks_.back()[at] = ImageAttr{a.key.data(), a.value.data(), a.key.size(), a.value.size(), static_cast<uint64_t>(a.ns)};
+  ++attrCount_;
+}
 
 TreeImage TreeImage::of(const Node* root) {
   TreeImage img;
   uintptr_t textEnd = 0;  // where the text before ended
   uint64_t climb = 0;
-  uint8_t* p = nextBlock(img.blocks_, nullptr);
+  uint8_t* p = img.nextBlock(nullptr);
   const uint8_t* limit = p + kBlockSize;
-  uint8_t* ap = nullptr;  // the attributes
-  const uint8_t* attrLimit = nullptr;
-  uintptr_t keyStart = 0;
-  uintptr_t valueEnd = 0;
   for (const Node* n = root; n;) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
@@ -112,7 +85,7 @@ TreeImage TreeImage::of(const Node* root) {
     const std::span<const Attribute> attrs = n->attrs();
     const uint64_t nattrs = attrs.size();
     if (static_cast<size_t>(limit - p) < kMaxRecord) {
-      p = nextBlock(img.blocks_, p);
+      p = img.nextBlock(p);
       limit = p + kBlockSize;
     }
     uint8_t* head = p++;
@@ -129,21 +102,7 @@ TreeImage TreeImage::of(const Node* root) {
       textEnd = start + data.size();
     }
     ++img.nodes_;
-    for (const Attribute& a : attrs) {
-      if (static_cast<size_t>(attrLimit - ap) < kMaxAttr) {
-        ap = nextBlock(img.attrBlocks_, ap);
-        attrLimit = ap + kBlockSize;
-      }
-      const auto key = reinterpret_cast<uintptr_t>(a.key.data());
-      ap = putVarint(ap, zigzag(key - keyStart));
-      ap = putVarint(ap, a.key.size());
-      keyStart = key;
-      const auto value = reinterpret_cast<uintptr_t>(a.value.data());
-      ap = putVarint(ap, zigzag(value - valueEnd));
-      ap = putVarint(ap, a.value.size());
-      valueEnd = value + a.value.size();
-      *ap++ = static_cast<uint8_t>(a.ns);
-    }
+    for (const Attribute& a : attrs) img.appendAttr(a);
     // Next node in document order, counting the levels climbed on the way.
     if (n->firstChild) {
       n = n->firstChild;
@@ -158,7 +117,6 @@ TreeImage TreeImage::of(const Node* root) {
     n = n == root ? nullptr : n->nextSibling;
   }
   img.blocks_.back().used = static_cast<size_t>(p - img.blocks_.back().bytes.get());
-  if (!img.attrBlocks_.empty()) img.attrBlocks_.back().used = static_cast<size_t>(ap - img.attrBlocks_.back().bytes.get());
   return img;
 }
 
@@ -166,7 +124,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   into.adopt(std::move(source));
   Node* root = nullptr;
   Node* cur = nullptr;  // the node built last
-  AttrReader attrs(attrBlocks_);
+  size_t attr = 0;  // the next attribute's number
   uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
   constexpr size_t kArenaBlock = 8 * 1024;
@@ -221,7 +179,8 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
         n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{count, cap};
-        for (uint32_t i = 0; i < count; ++i) new (&n->attrs_->items()[i]) Attribute(attrs.next());
+        for (uint32_t i = 0; i < count; ++i, ++attr)
+          new (&n->attrs_->items()[i]) Attribute(toAttribute(attrBlocks_[attr / kAttrsPerBlock][attr % kAttrsPerBlock]));
       }
       if (prev) prev->nextSibling = n;
       else if (parent) parent->firstChild = n;

@@ -43,18 +43,27 @@ class TreeImage {
   };
   static constexpr size_t kBlockSize = 64 * 1024;
 
-  // The attributes, in the records' order, in blocks of their own: an attribute's views
-  // as distances and lengths, a few bytes where the attribute itself takes forty (a page of
-  // millions of links holds millions of them).
-  static constexpr size_t kMaxAttr = 4 * 10 + 1;
-  class AttrReader;
-
-  // Ends the last block of `blocks` (if any) at `end` and starts a new one.
-  static uint8_t* nextBlock(std::vector<Block>& blocks, const uint8_t* end);
+  // Ends the last block (if any) at `end` and starts a new one.
+  uint8_t* nextBlock(const uint8_t* end);
 
   std::vector<Block> blocks_;
   size_t nodes_ = 0;
-  std::vector<Block> attrBlocks_;
+  // An attribute in 32 bytes rather than 40: a page of millions of links holds millions.
+  struct ImageAttr {
+    const char* key;
+    const char* value;
+    uint64_t keySize;
+    uint64_t valueSize : 62;
+    uint64_t ns : 2;  // an AttrNamespace
+  };
+  static_assert(sizeof(ImageAttr) == 32);
+  static Attribute toAttribute(const ImageAttr& a);
+  // In blocks of their own, as the records: a vector would hold up to three halves of them
+  // while it doubles. Every block but the last is full.
+  static constexpr size_t kAttrsPerBlock = kBlockSize / sizeof(ImageAttr);
+  void appendAttr(const Attribute& a);
+  std::vector<std::unique_ptr<ImageAttr[]>> attrBlocks_;
+  size_t attrCount_ = 0;
 };
 
 }  // namespace platform::html
