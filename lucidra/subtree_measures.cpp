@@ -119,7 +119,7 @@ class ScoreWalk {
   // Closes the element on top of the stack and hands its sums to its parent frame.
   void close() {
     const Frame f = stack_.back();
-    Sums sums = runs_.back().sums;
+    Sums sums = top_.sums;
     if (f.node->is(html::Tag::A)) {
       // The anchor's own counter: the text whose nearest anchor it is.
       sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
@@ -177,27 +177,34 @@ class ScoreWalk {
   // Opens a frame with nothing gathered yet. The element below it gathers nothing more until
   // this one closes: the moment to join its sums to an equal run below.
   void push(const Frame& f) {
-    if (runs_.size() >= 2 && runs_.back().sums == runs_[runs_.size() - 2].sums) {
-      runs_[runs_.size() - 2].count += runs_.back().count;
-      runs_.pop_back();
+    if (stack_.empty()) {
+      top_ = SumsRun{};
+    } else if (top_.sums == Sums{}) {
+      ++top_.count;
+    } else {
+      if (!runs_.empty() && runs_.back().sums == top_.sums) runs_.back().count += top_.count;
+      else runs_.push_back(top_);
+      top_ = SumsRun{};
     }
-    if (!runs_.empty() && runs_.back().sums == Sums{}) ++runs_.back().count;
-    else runs_.push_back(SumsRun{});
     stack_.push_back(f);
   }
 
   void pop() {
-    if (--runs_.back().count == 0) runs_.pop_back();
+    if (--top_.count == 0 && !runs_.empty()) {
+      top_ = runs_.back();
+      runs_.pop_back();
+    }
     stack_.pop_back();
   }
 
   // The sums of the top frame, to change: taken out of its run when others share it.
   Sums& topSums() {
-    if (runs_.back().count > 1) {
-      --runs_.back().count;
-      runs_.push_back(SumsRun{runs_.back().sums, 1});
+    if (top_.count > 1) {
+      --top_.count;
+      runs_.push_back(top_);
+      top_.count = 1;
     }
-    return runs_.back().sums;
+    return top_.sums;
   }
 
   // The share of every entry of the closing element, and the mark on the ancestors it goes to.
@@ -227,7 +234,10 @@ class ScoreWalk {
   // Deques: on a page nested a million levels deep the stack holds a million frames, and
   // a vector would hold up to twice that while it grows.
   std::deque<Frame> stack_;
-  std::deque<SumsRun> runs_;  // the frames' sums, bottom to top, equal neighbours together
+  // The frames' sums, bottom to top, equal neighbours together: the top frame's run apart
+  // (nearly every step reads or changes it), the runs below it in the deque.
+  SumsRun top_;
+  std::deque<SumsRun> runs_;
 };
 
 void walkTree(const html::Node* root, ScoreWalk& walk) {

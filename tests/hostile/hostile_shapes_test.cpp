@@ -37,7 +37,7 @@ const std::string kGenerator = "python3 " + std::string(QAE_SOURCE_DIR) + "/benc
 // pass the paragraphs took 250. See bench/README.md.
 constexpr size_t kPageBytes = 2 << 20;
 constexpr long kStartKiB = 24 * 1024;
-constexpr long kKiBPerPageMiB = 32 * 1024;
+constexpr long kKiBPerPageMiB = 25 * 1024;
 
 TEST(HostileShapes, EveryShapeStaysWithinTheMemoryGuard) {
   const bool sanitized = qae_test::sanitizedBuild();
