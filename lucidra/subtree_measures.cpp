@@ -11,8 +11,8 @@ namespace html = platform::html;
 
 namespace {
 
-// A text segment's three flags in three bits, so that a frame holds two segments in 48
-// bytes rather than 64: a page nested a million levels deep holds a million frames.
+// A text segment's three flags in three bits, so that the sums of a frame hold two segments
+// in 40 bytes rather than 56.
 uint8_t segFlags(const TextSeg& s) {
   return static_cast<uint8_t>((s.seen ? 1 : 0) | (s.lead ? 2 : 0) | (s.trail ? 4 : 0));
 }
@@ -22,24 +22,39 @@ bool hasElementParent(const html::Node* n) { return n->parent && n->parent->isEl
 // An element that takes a share when one reaches it; above one that does not, none does.
 bool takesShares(const html::Node* n) { return n && n->isElement() && hasElementParent(n); }
 
-// An open element during the walk, gathering its subtree.
-struct Frame {
-  const html::Node* node;
-  uint32_t scoredAt;           // its first entry in the scored list, or NodeIndex::npos
-  uint8_t allFlags = 0;        // every text below: the segment's flags...
-  uint8_t unanchoredFlags = 0; // text below that no anchor inside the subtree holds
-  bool receives = false;       // a share reaches it: its link density is wanted
-  int64_t allTotal = 0;        // ...and its count
-  int64_t unanchoredTotal = 0;
+// What an open element has gathered of its subtree so far.
+struct Sums {
+  int64_t allTotal = 0;        // every text below: the segment's count...
+  int64_t unanchoredTotal = 0; // text below that no anchor inside the subtree holds
   int64_t commas = 0;
-  double linkLength = 0;  // anchors inside: own characters times coefficient
+  double linkLength = 0;       // anchors inside: own characters times coefficient
+  uint8_t allFlags = 0;        // ...and its flags
+  uint8_t unanchoredFlags = 0;
 
   TextSeg all() const { return segOf(allTotal, allFlags); }
   TextSeg unanchored() const { return segOf(unanchoredTotal, unanchoredFlags); }
   void setAll(const TextSeg& s) { allTotal = s.total, allFlags = segFlags(s); }
   void setUnanchored(const TextSeg& s) { unanchoredTotal = s.total, unanchoredFlags = segFlags(s); }
+  bool operator==(const Sums&) const = default;
 };
-static_assert(sizeof(Frame) <= 48);
+
+// Consecutive open elements whose sums are equal share one entry. A page nested a million
+// levels deep repeats the same few sums at every level (each level's text is like the
+// next), so the sums it holds are a handful of runs, not a million: only the element, its
+// scored entry and its mark stay per level.
+struct SumsRun {
+  Sums sums;
+  uint32_t count = 1;
+};
+
+// An open element during the walk: eight bytes, held for every level of a deep page.
+struct Frame {
+  static constexpr uint32_t kNoEntry = 0x7fffffff;
+  html::Link<const html::Node> node;
+  uint32_t scoredAt : 31;     // its first entry in the scored list, or kNoEntry
+  uint32_t receives : 1 = 0;  // a share reaches it: its link density is wanted
+};
+static_assert(sizeof(Frame) == 8);
 
 // One walk's state: a frame for each open element that needs a measure, where the scored
 // list stands, and what the walk found.
@@ -70,16 +85,16 @@ class ScoreWalk {
   void open(const html::Node* n) {
     if (missed_) {
       const bool wanted = missed_->find(n) != NodeIndex::npos;
-      if (wanted || n->is(html::Tag::A)) stack_.push_back(Frame{n, NodeIndex::npos, 0, 0, wanted});
+      if (wanted || n->is(html::Tag::A)) push(Frame{n, Frame::kNoEntry, wanted});
       return;
     }
-    uint32_t first = NodeIndex::npos;
+    uint32_t first = Frame::kNoEntry;
     if (n == next_) {
       first = static_cast<uint32_t>(out_.met);
       advance();
     }
-    if (first != NodeIndex::npos || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
-      stack_.push_back(Frame{n, first});
+    if (first != Frame::kNoEntry || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
+      push(Frame{n, first});
   }
 
   // The element's subtree ends.
@@ -91,7 +106,7 @@ class ScoreWalk {
     if (stack_.empty()) return;  // outside every frame
     int64_t commas = 0;
     TextSeg s = measureText(data, commas);
-    Frame& f = stack_.back();
+    Sums& f = topSums();
     f.setAll(joinSegs(f.all(), s));
     f.setUnanchored(joinSegs(f.unanchored(), s));
     f.commas += commas;
@@ -103,25 +118,26 @@ class ScoreWalk {
 
   // Closes the element on top of the stack and hands its sums to its parent frame.
   void close() {
-    Frame& f = stack_.back();
+    const Frame f = stack_.back();
+    Sums sums = top_.sums;
     if (f.node->is(html::Tag::A)) {
       // The anchor's own counter: the text whose nearest anchor it is.
-      f.linkLength += static_cast<double>(f.unanchoredTotal) * getLinkDensityCoefficient(f.node);
-      f.setUnanchored(TextSeg{});
+      sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
+      sums.setUnanchored(TextSeg{});
     }
-    if (f.scoredAt != NodeIndex::npos) settleScored(f);
+    if (f.scoredAt != Frame::kNoEntry) settleScored(f, sums);
     if (f.receives) {
       out_.receivers.add(f.node);
-      out_.linkDensities.push_back(f.allTotal > 0 ? f.linkLength / static_cast<double>(f.allTotal) : 0);
+      out_.linkDensities.push_back(sums.allTotal > 0 ? sums.linkLength / static_cast<double>(sums.allTotal) : 0);
     }
-    if (stack_.size() > 1) {
-      Frame& p = stack_[stack_.size() - 2];
-      p.setAll(joinSegs(p.all(), f.all()));
-      p.setUnanchored(joinSegs(p.unanchored(), f.unanchored()));
-      p.commas += f.commas;
-      p.linkLength += f.linkLength;
+    pop();
+    if (!stack_.empty()) {
+      Sums& p = topSums();
+      p.setAll(joinSegs(p.all(), sums.all()));
+      p.setUnanchored(joinSegs(p.unanchored(), sums.unanchored()));
+      p.commas += sums.commas;
+      p.linkLength += sums.linkLength;
     }
-    stack_.pop_back();
   }
 
  private:
@@ -158,9 +174,42 @@ class ScoreWalk {
     return std::find(near_.begin(), near_.begin() + nearCount_, n) != near_.begin() + nearCount_;
   }
 
+  // Opens a frame with nothing gathered yet. The element below it gathers nothing more until
+  // this one closes: the moment to join its sums to an equal run below.
+  void push(const Frame& f) {
+    if (stack_.empty()) {
+      top_ = SumsRun{};
+    } else if (top_.sums == Sums{}) {
+      ++top_.count;
+    } else {
+      if (!runs_.empty() && runs_.back().sums == top_.sums) runs_.back().count += top_.count;
+      else runs_.push_back(top_);
+      top_ = SumsRun{};
+    }
+    stack_.push_back(f);
+  }
+
+  void pop() {
+    if (--top_.count == 0 && !runs_.empty()) {
+      top_ = runs_.back();
+      runs_.pop_back();
+    }
+    stack_.pop_back();
+  }
+
+  // The sums of the top frame, to change: taken out of its run when others share it.
+  Sums& topSums() {
+    if (top_.count > 1) {
+      --top_.count;
+      runs_.push_back(top_);
+      top_.count = 1;
+    }
+    return top_.sums;
+  }
+
   // The share of every entry of the closing element, and the mark on the ancestors it goes to.
-  void settleScored(const Frame& f) {
-    const double share = shareOf_(CharsAndCommas{f.allTotal, f.commas});
+  void settleScored(const Frame& f, const Sums& sums) {
+    const double share = shareOf_(CharsAndCommas{sums.allTotal, sums.commas});
     if (share == 0) return;
     for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == f.node; ++i) out_.shares.push_back({i, share});
     // The frames below are open ancestors, nearest first.
@@ -182,9 +231,13 @@ class ScoreWalk {
   int nearCount_ = 0;
   uint64_t nearMask_ = 0;
   std::array<const html::Node*, kNear> near_{};
-  // A deque: on a page nested a million levels deep the stack holds a million frames, and
+  // Deques: on a page nested a million levels deep the stack holds a million frames, and
   // a vector would hold up to twice that while it grows.
   std::deque<Frame> stack_;
+  // The frames' sums, bottom to top, equal neighbours together: the top frame's run apart
+  // (nearly every step reads or changes it), the runs below it in the deque.
+  SumsRun top_;
+  std::deque<SumsRun> runs_;
 };
 
 void walkTree(const html::Node* root, ScoreWalk& walk) {

@@ -105,7 +105,8 @@ class OpenElements {
   // Removes the top element without reporting it (middle edits push it back).
   void popTop();
 
-  std::vector<Node*> stack_;
+  // Links, not pointers: a page nested a million levels deep keeps a million elements open.
+  std::vector<Link<Node>> stack_;
   OptionPopWatcher* optionWatcher_ = nullptr;
   std::array<std::vector<uint32_t>, static_cast<size_t>(Tag::Count_)> byTag_;
   std::array<std::vector<uint32_t>, static_cast<size_t>(StackGroup::Count_)> byGroup_;

@@ -59,6 +59,18 @@ uint8_t* TreeImage::nextBlock(const uint8_t* end) {
   return blocks_.back().bytes.get();
 }
 
+Attribute TreeImage::toAttribute(const ImageAttr& a) {
+  return Attribute{std::string_view(a.key, a.keySize), std::string_view(a.value, a.valueSize),
+                   static_cast<AttrNamespace>(a.ns)};
+}
+
+void TreeImage::appendAttr(const Attribute& a) {
+  const size_t at = attrCount_ % kAttrsPerBlock;
+  if (at == 0) attrBlocks_.emplace_back(new ImageAttr[kAttrsPerBlock]);
+  attrBlocks_.back()[at] = ImageAttr{a.key.data(), a.value.data(), a.key.size(), a.value.size(), static_cast<uint64_t>(a.ns)};
+  ++attrCount_;
+}
+
 TreeImage TreeImage::of(const Node* root) {
   TreeImage img;
   uintptr_t textEnd = 0;  // where the text before ended
@@ -90,7 +102,7 @@ TreeImage TreeImage::of(const Node* root) {
       textEnd = start + data.size();
     }
     ++img.nodes_;
-    if (nattrs) img.attrs_.insert(img.attrs_.end(), attrs.begin(), attrs.end());
+    for (const Attribute& a : attrs) img.appendAttr(a);
     // Next node in document order, counting the levels climbed on the way.
     if (n->firstChild) {
       n = n->firstChild;
@@ -112,7 +124,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   into.adopt(std::move(source));
   Node* root = nullptr;
   Node* cur = nullptr;  // the node built last
-  size_t attr = 0;
+  size_t attr = 0;  // the next attribute's number
   uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
   constexpr size_t kArenaBlock = 8 * 1024;
@@ -167,7 +179,8 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
         n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{count, cap};
-        for (uint32_t i = 0; i < count; ++i) new (&n->attrs_->items()[i]) Attribute(attrs_[attr++]);
+        for (uint32_t i = 0; i < count; ++i, ++attr)
+          new (&n->attrs_->items()[i]) Attribute(toAttribute(attrBlocks_[attr / kAttrsPerBlock][attr % kAttrsPerBlock]));
       }
       if (prev) prev->nextSibling = n;
       else if (parent) parent->firstChild = n;

@@ -48,7 +48,22 @@ class TreeImage {
 
   std::vector<Block> blocks_;
   size_t nodes_ = 0;
-  std::vector<Attribute> attrs_;
+  // An attribute in 32 bytes rather than 40: a page of millions of links holds millions.
+  struct ImageAttr {
+    const char* key;
+    const char* value;
+    uint64_t keySize;
+    uint64_t valueSize : 62;
+    uint64_t ns : 2;  // an AttrNamespace
+  };
+  static_assert(sizeof(ImageAttr) == 32);
+  static Attribute toAttribute(const ImageAttr& a);
+  // In blocks of their own, as the records: a vector would hold up to three halves of them
+  // while it doubles. Every block but the last is full.
+  static constexpr size_t kAttrsPerBlock = kBlockSize / sizeof(ImageAttr);
+  void appendAttr(const Attribute& a);
+  std::vector<std::unique_ptr<ImageAttr[]>> attrBlocks_;
+  size_t attrCount_ = 0;
 };
 
 }  // namespace platform::html

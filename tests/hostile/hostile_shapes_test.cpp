@@ -30,14 +30,16 @@ std::string capture(const std::string& command) {
 const std::string kGenerator = "python3 " + std::string(QAE_SOURCE_DIR) + "/bench/shapes/catalogue.py";
 
 // A page of 2 MiB (a quarter of that under the sanitizers). The ceiling is the start-up's
-// share plus a budget per page byte, a fifth above the heaviest shapes: `<a href=x><div>`
-// and `x<div>` peak at about 71 MiB at 2 MiB, one-letter paragraphs at 54. With nodes of 64
-// bytes instead of 40 `x<div>` took 92; with a table slot for every scored element and a
-// tree image of 12 bytes a node, 146; with a second copy of the tree held through the first
-// pass the paragraphs took 250. See bench/README.md.
+// share plus a budget per page byte, a fifth above the heaviest shapes: `<table><tr><td>` and
+// `<a href=x><div>` peak at about 60 MiB at 2 MiB, `x<div>` at 56, one-letter paragraphs at
+// 54. With 48 bytes of measures for every open level and the tree image's attributes at 40
+// bytes each, `x<div>` and `<a href=x><div>` took 71; with nodes of 64 bytes instead of 40
+// `x<div>` took 92; with a table slot for every scored element and a tree image of 12 bytes a
+// node, 146; with a second copy of the tree held through the first pass the paragraphs took
+// 250. See bench/README.md.
 constexpr size_t kPageBytes = 2 << 20;
 constexpr long kStartKiB = 24 * 1024;
-constexpr long kKiBPerPageMiB = 32 * 1024;
+constexpr long kKiBPerPageMiB = 25 * 1024;
 
 TEST(HostileShapes, EveryShapeStaysWithinTheMemoryGuard) {
   const bool sanitized = qae_test::sanitizedBuild();

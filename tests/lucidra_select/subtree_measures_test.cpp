@@ -138,6 +138,31 @@ TEST(NodeIndex, NumbersNodesOnceAcrossGrowth) {
   EXPECT_EQ(index.nodes()[7], nodes[14]);
 }
 
+// Deep nesting where every level gathers the same (or nothing), so that the open levels
+// share their sums: each level's text, a closing child and a share's mark must still reach
+// only the level they belong to.
+TEST(SubtreeMeasures, AgreeOnDeeplyNestedRepeats) {
+  const struct {
+    const char* unit;
+    int repeats;
+  } shapes[] = {
+      {"x<div>", 300},
+      {"<table><tr><td>", 120},
+      {"<a href=x><div>", 200},
+      {"<div><p>word, word</p><div>", 150},
+      {"<section> <a href=/l>link</a>, text <div>", 150},
+      {"<div>x<div><div>", 100},
+  };
+  for (const auto& shape : shapes) {
+    std::string html = "<html><body>";
+    for (int i = 0; i < shape.repeats; ++i) html += shape.unit;
+    html += "tail, end</body></html>";
+    for (int stride : {1, 2, 5})
+      expectAgreement(html, std::string(shape.unit) + ", stride " + std::to_string(stride), stride);
+    expectAgreement(html, std::string(shape.unit) + ", paragraphs", 1, Tag::P);
+  }
+}
+
 TEST(SubtreeMeasures, AgreeOnCorpusPages) {
   const std::filesystem::path dir = ::qae_test::corpusDir();
   QAE_REQUIRE_EXTERNAL_DIR(dir);

@@ -55,6 +55,19 @@ TEST(TreeImage, BuildsWhatTheSharingCopyBuilds) {
   EXPECT_EQ(fields(image.build(doc.arena, again)), expected);
 }
 
+// Attributes enough to fill several of the image's blocks, with namespaced keys, keys that
+// are not interned, empty and long values, and values the parser decoded into its arena.
+TEST(TreeImage, ManyAttributesAcrossBlocks) {
+  std::string page = "<!DOCTYPE html><body>";
+  for (int i = 0; i < 6000; ++i)
+    page += "<a href=/" + std::to_string(i) + " class='' data-k" + std::to_string(i % 7) + "=&amp;" +
+            std::string(static_cast<size_t>(i % 300), 'v') + "><svg><use xlink:href='#s' xml:lang=en></use></svg></a>";
+  Document doc = parseDocument(page);
+  const TreeImage image = TreeImage::of(doc.root);
+  Arena viaCopy, viaImage;
+  EXPECT_EQ(fields(image.build(doc.arena, viaImage)), fields(deepCopySharingStrings(doc.root, doc.arena, viaCopy)));
+}
+
 // The first pass changes the document after the image was taken; later builds must not see it.
 TEST(TreeImage, LaterChangesToTheTreeStayOutOfTheImage) {
   Document doc = parseDocument(kPage);
