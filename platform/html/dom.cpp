@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/html/copy_storage.h"
+
 namespace platform::html {
 
 // ---------------------------------------------------------------------------------------------
@@ -394,30 +396,6 @@ namespace {
 // its links already in place: a copy is made for every node of the page on every pass.
 static_assert(sizeof(Node) % alignof(Node) == 0 && sizeof(Attribute) % alignof(Node) == 0 &&
               sizeof(AttrList) % alignof(Node) == 0 && alignof(Attribute) <= alignof(Node));
-
-// Hands out node-aligned storage from blocks taken from the arena, so that the per-node
-// bookkeeping stays in registers. A block's unused tail is at most one node's storage.
-class CopyStorage {
- public:
-  explicit CopyStorage(Arena& into) : into_(into) {}
-  void* take(size_t size) {
-    if (size > left_) {
-      if (size > kBlock / 4) return into_.allocate(size, alignof(Node));
-      cur_ = static_cast<char*>(into_.allocate(kBlock, alignof(Node)));
-      left_ = kBlock;
-    }
-    char* p = cur_;
-    cur_ += size;
-    left_ -= size;
-    return p;
-  }
-
- private:
-  static constexpr size_t kBlock = 8 * 1024;
-  Arena& into_;
-  char* cur_ = nullptr;
-  size_t left_ = 0;
-};
 
 // `kShareStrings`: names, texts and attribute values stay where the source keeps them.
 // Inlined into the walk below: a call per node costs as much as the rest of the copy.

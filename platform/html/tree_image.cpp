@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/html/copy_storage.h"
+
 namespace platform::html {
 
 // A record:
@@ -127,20 +129,8 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   size_t attr = 0;  // the next attribute's number
   uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
-  constexpr size_t kArenaBlock = 8 * 1024;
-  char* block = nullptr;
-  size_t left = 0;
-  auto take = [&](size_t size) -> void* {
-    if (size > kArenaBlock / 4) return into.allocate(size, alignof(Node));
-    if (size > left) {
-      block = static_cast<char*>(into.allocate(kArenaBlock, alignof(Node)));
-      left = kArenaBlock;
-    }
-    void* mem = block;
-    block += size;
-    left -= size;
-    return mem;
-  };
+  CopyStorage storage(into);
+
   for (const Block& b : blocks_) {
     for (const uint8_t *p = b.bytes.get(), *end = p + b.used; p < end;) {
       const uint8_t head = *p++;
@@ -169,7 +159,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
         for (uint64_t up = 1; up < climb; ++up) prev = prev->parent;
         parent = prev->parent;
       }
-      Node* n = new (take(sizeof(Node))) Node{.kind = static_cast<NodeKind>(head & 7),
+      Node* n = new (storage.take(sizeof(Node))) Node{.kind = static_cast<NodeKind>(head & 7),
                                               .ns = Namespace::HTML,
                                               .tag = tag,
                                               .parent = parent,
@@ -178,7 +168,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
       if (nattrs) {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
-        n->attrs_ = new (take(AttrList::bytesFor(cap))) AttrList{count, cap};
+        n->attrs_ = new (storage.take(AttrList::bytesFor(cap))) AttrList{count, cap};
         for (uint32_t i = 0; i < count; ++i, ++attr)
           new (&n->attrs_->items()[i]) Attribute(toAttribute(attrBlocks_[attr / kAttrsPerBlock][attr % kAttrsPerBlock]));
       }
