@@ -13,7 +13,10 @@ namespace platform::html {
 //   the climb: 0 for the first child of the node before, otherwise one more than the number
 //     of levels from the node before up to this node's previous sibling;
 //   the tag, when it is not Tag::Other;
-//   the attribute count, when it is 7 or more (the attributes are the next ones of attrs_);
+//   after a count of 7: the count times two, plus one when the element's attributes are
+//     those of the last list stored (the adoption agency's clones of a link repeat their
+//     original's list a million times on some pages); otherwise the attributes are the next
+//     ones stored;
 //   the text (a name, or a node's data, unless it is the interned tag's name): its start as
 //     a distance from the end of the text before (texts mostly follow each other in the
 //     page), and its length.
@@ -50,6 +53,18 @@ uint64_t getVarint(const uint8_t*& p) {
   }
 }
 
+// The same attributes, the same strings: the clones of one element share them. Values are
+// compared first: most lists differ there, while their keys are the same interned names.
+inline bool sameAttributes(std::span<const Attribute> a, std::span<const Attribute> b) {
+  if (a.size() != b.size() || a[0].value.data() != b[0].value.data()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].value.data() != b[i].value.data() || a[i].value.size() != b[i].value.size() ||
+        a[i].key.data() != b[i].key.data() || a[i].key.size() != b[i].key.size() || a[i].ns != b[i].ns)
+      return false;
+  }
+  return true;
+}
+
 uint64_t zigzag(uint64_t d) { return (d << 1) ^ (0 - (d >> 63)); }
 uint64_t unzigzag(uint64_t z) { return (z >> 1) ^ (0 - (z & 1)); }
 
@@ -66,11 +81,13 @@ Attribute TreeImage::toAttribute(const ImageAttr& a) {
                    static_cast<AttrNamespace>(a.ns)};
 }
 
-void TreeImage::appendAttr(const Attribute& a) {
-  const size_t at = attrCount_ % kAttrsPerBlock;
-  if (at == 0) attrBlocks_.emplace_back(new ImageAttr[kAttrsPerBlock]);
-  attrBlocks_.back()[at] = ImageAttr{a.key.data(), a.value.data(), a.key.size(), a.value.size(), static_cast<uint64_t>(a.ns)};
-  ++attrCount_;
+void TreeImage::appendAttrs(std::span<const Attribute> attrs) {
+  for (const Attribute& a : attrs) {
+    const size_t at = attrCount_ % kAttrsPerBlock;
+    if (at == 0) attrBlocks_.emplace_back(new ImageAttr[kAttrsPerBlock]);
+    attrBlocks_.back()[at] = ImageAttr{a.key.data(), a.value.data(), a.key.size(), a.value.size(), static_cast<uint64_t>(a.ns)};
+    ++attrCount_;
+  }
 }
 
 TreeImage TreeImage::of(const Node* root) {
@@ -79,6 +96,7 @@ TreeImage TreeImage::of(const Node* root) {
   uint64_t climb = 0;
   uint8_t* p = img.nextBlock(nullptr);
   const uint8_t* limit = p + kBlockSize;
+  std::span<const Attribute> lastStored;  // the attributes stored last
   for (const Node* n = root; n;) {
     // An interned tag's name is the static text tagName gives: the same pointer, no compare.
     const std::string_view name = n->kind == NodeKind::Element && n->tag != Tag::Other ? tagName(n->tag) : "";
@@ -86,6 +104,8 @@ TreeImage TreeImage::of(const Node* root) {
     const bool interned = !name.empty() && data.data() == name.data() && data.size() == name.size();
     const std::span<const Attribute> attrs = n->attrs();
     const uint64_t nattrs = attrs.size();
+    const bool repeated = nattrs != 0 && sameAttributes(attrs, lastStored);
+    const uint64_t countCode = repeated ? kManyAttrs : std::min<uint64_t>(nattrs, kManyAttrs);
     if (static_cast<size_t>(limit - p) < kMaxRecord) {
       p = img.nextBlock(p);
       limit = p + kBlockSize;
@@ -93,10 +113,10 @@ TreeImage TreeImage::of(const Node* root) {
     uint8_t* head = p++;
     *head = static_cast<uint8_t>(static_cast<unsigned>(n->kind) | (interned ? 0 : kHasText) |
                                  (n->tag != Tag::Other ? kHasTag : 0) |
-                                 (std::min<uint64_t>(nattrs, kManyAttrs) << kAttrShift));
+                                 (countCode << kAttrShift));
     p = putVarint(p, climb);
     if (n->tag != Tag::Other) p = putVarint(p, static_cast<uint64_t>(n->tag));
-    if (nattrs >= kManyAttrs) p = putVarint(p, nattrs);
+    if (countCode == kManyAttrs) p = putVarint(p, nattrs << 1 | (repeated ? 1 : 0));
     if (!interned) {
       const auto start = reinterpret_cast<uintptr_t>(data.data());
       p = putVarint(p, zigzag(start - textEnd));
@@ -104,7 +124,10 @@ TreeImage TreeImage::of(const Node* root) {
       textEnd = start + data.size();
     }
     ++img.nodes_;
-    for (const Attribute& a : attrs) img.appendAttr(a);
+    if (nattrs != 0 && !repeated) {
+      img.appendAttrs(attrs);
+      lastStored = attrs;
+    }
     // Next node in document order, counting the levels climbed on the way.
     if (n->firstChild) {
       n = n->firstChild;
@@ -126,7 +149,8 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   into.adopt(std::move(source));
   Node* root = nullptr;
   Node* cur = nullptr;  // the node built last
-  size_t attr = 0;  // the next attribute's number
+  size_t attr = 0;       // the next attribute's number
+  size_t lastStored = 0;  // the number of the first attribute of the list stored last
   uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
   CopyStorage storage(into);
@@ -137,7 +161,12 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
       const uint64_t climb = getVarint(p);
       const Tag tag = (head & kHasTag) ? static_cast<Tag>(getVarint(p)) : Tag::Other;
       uint64_t nattrs = head >> kAttrShift;
-      if (nattrs == kManyAttrs) nattrs = getVarint(p);
+      bool repeated = false;
+      if (nattrs == kManyAttrs) {
+        const uint64_t v = getVarint(p);
+        nattrs = v >> 1;
+        repeated = (v & 1) != 0;
+      }
       std::string_view data;
       if (head & kHasText) {
         const uintptr_t start = textEnd + unzigzag(getVarint(p));
@@ -169,8 +198,14 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
         n->attrs_ = new (storage.take(AttrList::bytesFor(cap))) AttrList{count, cap};
-        for (uint32_t i = 0; i < count; ++i, ++attr)
-          new (&n->attrs_->items()[i]) Attribute(toAttribute(attrBlocks_[attr / kAttrsPerBlock][attr % kAttrsPerBlock]));
+        if (!repeated) {
+          lastStored = attr;
+          attr += count;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+          const size_t at = lastStored + i;
+          new (&n->attrs_->items()[i]) Attribute(toAttribute(attrBlocks_[at / kAttrsPerBlock][at % kAttrsPerBlock]));
+        }
       }
       if (prev) prev->nextSibling = n;
       else if (parent) parent->firstChild = n;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/html/dom.h"
@@ -61,7 +62,7 @@ class TreeImage {
   // In blocks of their own, as the records: a vector would hold up to three halves of them
   // while it doubles. Every block but the last is full.
   static constexpr size_t kAttrsPerBlock = kBlockSize / sizeof(ImageAttr);
-  void appendAttr(const Attribute& a);
+  void appendAttrs(std::span<const Attribute> attrs);
   std::vector<std::unique_ptr<ImageAttr[]>> attrBlocks_;
   size_t attrCount_ = 0;
 };

@@ -55,6 +55,19 @@ TEST(TreeImage, BuildsWhatTheSharingCopyBuilds) {
   EXPECT_EQ(fields(image.build(doc.arena, again)), expected);
 }
 
+// The adoption agency's clones share their original's attribute strings, and the image
+// stores such a list once: clones after a different list, after an element with as many
+// attributes but other values, and with seven or more attributes, must each get their own.
+TEST(TreeImage, ClonesRepeatTheListStoredLast) {
+  Document doc = parseDocument(
+      "<a href=x title=t><div>one<div>two</div></div></a><p id=q class=c>p"
+      "<b a=1 b=2 c=3 d=4 e=5 f=6 g=7><div>three<div>four</div></div></b>"
+      "<a href=y title=t><div>five</div><span href=x title=t>s</span><div>six</div></a>");
+  const TreeImage image = TreeImage::of(doc.root);
+  Arena viaCopy, viaImage;
+  EXPECT_EQ(fields(image.build(doc.arena, viaImage)), fields(deepCopySharingStrings(doc.root, doc.arena, viaCopy)));
+}
+
 // Attributes enough to fill several of the image's blocks, with namespaced keys, keys that
 // are not interned, empty and long values, and values the parser decoded into its arena.
 TEST(TreeImage, ManyAttributesAcrossBlocks) {
