@@ -67,7 +67,7 @@ class CarriedAttributes {
   // Gives `to` the attribute list carry(current list, own attributes of `to`) produces.
   void applyTo(Node* to) const {
     std::unordered_map<std::string_view, bool> seen;
-    for (Attribute& a : to->attrs()) {
+    for (Attribute& a : to->editAttrs()) {
       if (seen[a.key]) continue;
       seen[a.key] = true;
       if (const std::string_view* v = find(a.key)) a.value = to->arena()->copy(*v);

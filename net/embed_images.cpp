@@ -145,7 +145,7 @@ void ImageEmbedder::handleImg(Node* img) {
     // Every occurrence counts toward the total, also one served from the cache.
     if (total_ + static_cast<int64_t>(uri.size()) > kEmbeddedTotal) continue;
     total_ += static_cast<int64_t>(uri.size());
-    img->attrs()[i].value = uri;
+    img->editAttrs()[i].value = uri;
     img->removeAllAttrs("srcset");
     if (Node* parent = img->parent; parent && parent->is(Tag::Picture)) {
       for (Node* c = parent->firstChild; c;) {

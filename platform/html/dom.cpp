@@ -165,7 +165,22 @@ uint32_t attrCapacityFor(uint32_t count) {
   return cap;
 }
 
+void Node::copySharedAttrs() {
+  const AttrList* from = attrs_;
+  AttrList* fresh = newAttrList(*arena(), from->capacity);
+  for (uint32_t i = 0; i < from->count; ++i) new (&fresh->items()[i]) Attribute(from->items()[i]);
+  fresh->count = from->count;
+  attrs_ = fresh;
+}
+
+void Node::shareAttrsOf(const Node* src) {
+  AttrList* list = src->attrs_;
+  if (list) list->shared = 1;
+  attrs_ = list;
+}
+
 void Node::reserveAttrs(uint32_t n) {
+  ownAttrs();
   const uint32_t have = attrCapacity();
   if (n <= have) return;
   uint32_t cap = have ? have * 2 : 4;
@@ -179,9 +194,11 @@ void Node::reserveAttrs(uint32_t n) {
 }
 
 void Node::setAttr(std::string_view key, std::string_view value) {
-  if (Attribute* a = findAttr(key)) {
-    a->value = arena()->copy(value);
-    return;
+  for (Attribute& a : editAttrs()) {
+    if (a.key == key) {
+      a.value = arena()->copy(value);
+      return;
+    }
   }
   appendAttr(key, value);
 }
@@ -194,14 +211,14 @@ void Node::appendAttr(std::string_view key, std::string_view value, AttrNamespac
 }
 
 void Node::removeAttrAt(size_t i) {
-  std::span<Attribute> list = attrs();
+  std::span<Attribute> list = editAttrs();
   if (i >= list.size()) return;
   for (size_t j = i + 1; j < list.size(); ++j) list[j - 1] = list[j];
   --attrs_->count;
 }
 
 bool Node::removeAttr(std::string_view key) {
-  std::span<Attribute> list = attrs();
+  std::span<const Attribute> list = attrs();
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].key == key) {
       removeAttrAt(i);
@@ -213,7 +230,7 @@ bool Node::removeAttr(std::string_view key) {
 
 void Node::removeAllAttrs(std::string_view key) {
   if (!attrs_) return;
-  std::span<Attribute> list = attrs();
+  std::span<Attribute> list = editAttrs();
   uint32_t out = 0;
   for (const Attribute& a : list)
     if (a.key != key) list[out++] = a;

@@ -94,7 +94,10 @@ struct Attribute {
 // allocation. Most elements have none, and hold no list at all.
 struct AttrList {
   uint32_t count = 0;
-  uint32_t capacity = 0;
+  uint32_t capacity : 31 = 0;
+  // Set once a second element holds the list (the parser's clones of a formatting
+  // element hold their source's): an element copies a shared list before changing it.
+  uint32_t shared : 1 = 0;
   Attribute* items() { return reinterpret_cast<Attribute*>(this + 1); }
   const Attribute* items() const { return reinterpret_cast<const Attribute*>(this + 1); }
   static size_t bytesFor(uint32_t capacity) { return sizeof(AttrList) + sizeof(Attribute) * capacity; }
@@ -164,7 +167,11 @@ struct Node {
   void rename(Tag t);
 
   // ---- attributes (lookups take the first attribute with the key, any namespace) ----
-  std::span<Attribute> attrs() { return attrs_ ? std::span<Attribute>{attrs_->items(), attrs_->count} : std::span<Attribute>{}; }
+  // The attributes to change in place (the list becomes the element's own first).
+  std::span<Attribute> editAttrs() {
+    ownAttrs();
+    return attrs_ ? std::span<Attribute>{attrs_->items(), attrs_->count} : std::span<Attribute>{};
+  }
   std::span<const Attribute> attrs() const {
     return attrs_ ? std::span<const Attribute>{attrs_->items(), attrs_->count} : std::span<const Attribute>{};
   }
@@ -177,9 +184,6 @@ struct Node {
     for (uint32_t i = 0, n = attrs_->count; i < n; ++i)
       if (a[i].key == key) return &a[i];
     return nullptr;
-  }
-  Attribute* findAttr(std::string_view key) {
-    return const_cast<Attribute*>(static_cast<const Node*>(this)->findAttr(key));
   }
   std::string_view attr(std::string_view key) const {  // "" when missing
     const Attribute* a = findAttr(key);
@@ -196,8 +200,12 @@ struct Node {
   // Removes the attribute at index i (order of the others kept).
   void removeAttrAt(size_t i);
   void clearAttrs() {
+    ownAttrs();
     if (attrs_) attrs_->count = 0;
   }
+  // The element holds src's attribute list too, instead of a copy of it (both copy it
+  // before a change).
+  void shareAttrsOf(const Node* src);
 
   // ---- navigation ----
   Node* firstElementChild() const;
@@ -219,6 +227,12 @@ struct Node {
   void reserveAttrs(uint32_t n);
 
  private:
+  // A shared list is replaced by a copy of its own.
+  void ownAttrs() {
+    if (attrs_ && attrs_->shared) [[unlikely]]
+      copySharedAttrs();
+  }
+  void copySharedAttrs();
   std::string_view longData() const { return *reinterpret_cast<const std::string_view*>(dataChars_); }
   void setLongData(std::string_view d);
 };

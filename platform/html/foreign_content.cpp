@@ -185,7 +185,7 @@ std::string_view adjustSvgTagName(std::string_view lowerName) {
 
 void adjustSvgAttributes(Node* n) {
   static_assert(std::is_sorted(std::begin(kSvgAttributeNames), std::end(kSvgAttributeNames)));
-  for (Attribute& a : n->attrs()) {
+  for (Attribute& a : n->editAttrs()) {
     if (!mayBeAdjustedSvgAttribute(a.key)) continue;
     std::string_view adjusted = lookup(kSvgAttributeNames, a.key);
     if (!adjusted.empty()) a.key = adjusted;
@@ -193,12 +193,12 @@ void adjustSvgAttributes(Node* n) {
 }
 
 void adjustMathmlAttributes(Node* n) {
-  for (Attribute& a : n->attrs())
+  for (Attribute& a : n->editAttrs())
     if (a.key == "definitionurl") a.key = "definitionURL";
 }
 
 void adjustForeignAttributes(Node* n) {
-  for (Attribute& a : n->attrs()) {
+  for (Attribute& a : n->editAttrs()) {
     if (a.ns != AttrNamespace::None) continue;
     for (const ForeignAttribute& f : kForeignAttributes) {
       if (a.key == f.qualified) {

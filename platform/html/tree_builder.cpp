@@ -207,12 +207,9 @@ Node* TreeBuilder::cloneElement(const Node* src) {
   n->ns = src->ns;
   n->tag = src->tag;
   n->setDataView(src->data());
-  if (const uint32_t count = src->attrCount()) {
-    AttrList* list = newAttrList(arena_, count);
-    for (uint32_t i = 0; i < count; ++i) new (&list->items()[i]) Attribute(src->attrs_->items()[i]);
-    list->count = count;
-    n->attrs_ = list;
-  }
+  // A page can clone one formatting element for each of its elements: the clones hold
+  // the source's list rather than a copy each.
+  n->shareAttrsOf(src);
   return n;
 }
 

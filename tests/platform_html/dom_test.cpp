@@ -143,6 +143,46 @@ TEST(Dom, AttributesFirstWins) {
   EXPECT_EQ(e->attr("k99"), "v");
 }
 
+// The parser's clones hold their source's list: whichever of the two changes its
+// attributes, by any edit, the other keeps what it had.
+TEST(Dom, SharedAttributeListsCopyBeforeAnyChange) {
+  struct Edit {
+    const char* name;
+    void (*apply)(Node*);
+    const char* after;  // the edited element's attributes afterwards, "key=value;" each
+  };
+  const Edit edits[] = {
+      {"setAttr existing", [](Node* n) { n->setAttr("href", "y"); }, "href=y;class=c;"},
+      {"setAttr new", [](Node* n) { n->setAttr("id", "i"); }, "href=x;class=c;id=i;"},
+      {"appendAttr", [](Node* n) { n->appendAttr("href", "z"); }, "href=x;class=c;href=z;"},
+      {"removeAttr", [](Node* n) { n->removeAttr("href"); }, "class=c;"},
+      {"removeAllAttrs", [](Node* n) { n->removeAllAttrs("class"); }, "href=x;"},
+      {"removeAttrAt", [](Node* n) { n->removeAttrAt(0); }, "class=c;"},
+      {"clearAttrs", [](Node* n) { n->clearAttrs(); }, ""},
+      {"editAttrs", [](Node* n) { n->editAttrs()[1].value = "d"; }, "href=x;class=d;"},
+  };
+  auto listed = [](const Node* n) {
+    std::string out;
+    for (const Attribute& a : n->attrs()) out += std::string(a.key) + "=" + std::string(a.value) + ";";
+    return out;
+  };
+  for (const Edit& e : edits) {
+    for (bool editClone : {true, false}) {
+      SCOPED_TRACE(std::string(e.name) + (editClone ? " on the clone" : " on the source"));
+      Arena arena;
+      Node* source = createElement(arena, "a");
+      source->appendAttr("href", "x");
+      source->appendAttr("class", "c");
+      Node* clone = createElement(arena, "a");
+      clone->shareAttrsOf(source);
+      ASSERT_EQ(listed(clone), "href=x;class=c;");
+      e.apply(editClone ? clone : source);
+      EXPECT_EQ(listed(editClone ? clone : source), e.after);
+      EXPECT_EQ(listed(editClone ? source : clone), "href=x;class=c;");
+    }
+  }
+}
+
 TEST(Dom, DeepCopySharesNothingAndDropsForeignNamespace) {
   Arena a, b;
   Node* root = createElement(a, "div");
