@@ -99,6 +99,7 @@ class Pool {
   void stop(Worker& w, bool kill);
   void release(Worker& w);
   void replace(Worker& w, const std::string& cause);
+  void requeueWaiting(const PagesInFlight& pages, size_t from);
   bool dispatch(Worker& w, size_t page);
   void receive(Worker& w);
   void killOverdue();
@@ -206,7 +207,7 @@ void Pool::replace(Worker& w, const std::string& cause) {
   const PagesInFlight inFlight = w.pages;
   std::optional<size_t> page;
   if (!inFlight.empty()) page = inFlight.front();
-  for (size_t i = inFlight.size(); i-- > 1;) again_.push_front(inFlight[i]);
+  requeueWaiting(inFlight, 1);
   if (w.requests >= 0) close(w.requests);
   w.requests = -1;
   int status = 0;
@@ -220,6 +221,11 @@ void Pool::replace(Worker& w, const std::string& cause) {
     finishPage(*page, std::move(line), true);
   }
   start(w);
+}
+
+// The pages of `pages` from `from` on go back to the front of the queue, in their order.
+void Pool::requeueWaiting(const PagesInFlight& pages, size_t from) {
+  for (size_t i = pages.size(); i-- > from;) again_.push_front(pages[i]);
 }
 
 bool Pool::dispatch(Worker& w, size_t page) {
@@ -254,7 +260,7 @@ void Pool::receive(Worker& w) {
       s.failed = h.flags & kPageFailed;
       if (h.flags & kWorkerLeaves) {
         // It exits without reading what waits in its pipe: those pages are no fault of it.
-        for (size_t i = w.pages.size(); i-- > 0;) again_.push_front(w.pages[i]);
+        requeueWaiting(w.pages, 0);
         w.pages = PagesInFlight{};
         replace(w, "");
         return;

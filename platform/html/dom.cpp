@@ -28,7 +28,8 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 // The number of chunks in an arena's i-th slab.
-size_t slabChunks(size_t i) { return std::min(size_t{1} << std::min<size_t>(i, kSlabSizes - 1), kMaxSlabChunks); }
+size_t slabChunks(size_t i) { return size_t{1} << std::min<size_t>(i, kSlabSizes - 1); }
+static_assert(size_t{1} << (kSlabSizes - 1) == kMaxSlabChunks);
 
 // Slabs an arena gives back serve the next arenas. A program that extracts page after
 // page in one process (the batch workers, the library) then reuses its mapped blocks,
