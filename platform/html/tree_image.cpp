@@ -151,6 +151,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
   Node* cur = nullptr;  // the node built last
   size_t attr = 0;       // the next attribute's number
   size_t lastStored = 0;  // the number of the first attribute of the list stored last
+  Node* lastStoredBy = nullptr;  // the element built with that list
   uintptr_t textEnd = 0;
   // Nodes and their attribute lists come from blocks taken from the arena, as the copy's do.
   CopyStorage storage(into);
@@ -194,7 +195,10 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
                                               .parent = parent,
                                               .prev_ = prev};
       n->setDataView(data);
-      if (nattrs) {
+      if (nattrs && repeated && lastStoredBy) {
+        // A clone's list again: held by both elements, as the parser had it.
+        n->shareAttrsOf(lastStoredBy);
+      } else if (nattrs) {
         const auto count = static_cast<uint32_t>(nattrs);
         const uint32_t cap = attrCapacityFor(count);  // as reserveAttrs would have grown it
         n->attrs_ = new (storage.take(AttrList::bytesFor(cap))) AttrList{count, cap};
@@ -206,6 +210,7 @@ Node* TreeImage::build(std::shared_ptr<Arena> source, Arena& into) const {
           const size_t at = lastStored + i;
           new (&n->attrs_->items()[i]) Attribute(toAttribute(attrBlocks_[at / kAttrsPerBlock][at % kAttrsPerBlock]));
         }
+        lastStoredBy = n;
       }
       if (prev) prev->nextSibling = n;
       else if (parent) parent->firstChild = n;

@@ -65,7 +65,23 @@ TEST(TreeImage, ClonesRepeatTheListStoredLast) {
       "<a href=y title=t><div>five</div><span href=x title=t>s</span><div>six</div></a>");
   const TreeImage image = TreeImage::of(doc.root);
   Arena viaCopy, viaImage;
-  EXPECT_EQ(fields(image.build(doc.arena, viaImage)), fields(deepCopySharingStrings(doc.root, doc.arena, viaCopy)));
+  Node* built = image.build(doc.arena, viaImage);
+  EXPECT_EQ(fields(built), fields(deepCopySharingStrings(doc.root, doc.arena, viaCopy)));
+}
+
+// The adoption agency's clones of a link hold one list between them, in the built tree as in
+// the parsed one: a change to one stays its own.
+TEST(TreeImage, BuiltClonesChangeAlone) {
+  Document doc = parseDocument("<a href=x><div>1<a href=x><div>2<a href=x><div>3");
+  const TreeImage image = TreeImage::of(doc.root);
+  Arena viaImage;
+  Node* built = image.build(doc.arena, viaImage);
+  const std::vector<Node*> links = getElementsByTag(built, Tag::A);
+  ASSERT_GE(links.size(), 3u);
+  links[1]->setAttr("href", "changed");
+  EXPECT_EQ(links[0]->attr("href"), "x");
+  EXPECT_EQ(links[1]->attr("href"), "changed");
+  EXPECT_EQ(links[2]->attr("href"), "x");
 }
 
 // Attributes enough to fill several of the image's blocks, with namespaced keys, keys that
