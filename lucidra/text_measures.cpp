@@ -163,7 +163,7 @@ CharsAndCommas countCharsAndCommas(const Node* n) {
   return out;
 }
 
-bool hasContent(std::string_view text) {
+bool hasContentFromStart(std::string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   if (n < 16) {
