@@ -35,6 +35,11 @@ void logNode(const Logger& log, std::string_view msg, const Node* n) {
   if (log.enabled(Level::Debug)) log.debug(msg, {{"node", lazyNode(n)}});
 }
 
+// The same where the level was asked once for many nodes.
+void logNodeIf(bool debug, const Logger& log, std::string_view msg, const Node* n) {
+  if (debug) log.debug(msg, {{"node", lazyNode(n)}});
+}
+
 // Puts the pass logger in place of the Parser's logger while cleaning runs.
 class LoggerSwap {
  public:
@@ -128,17 +133,18 @@ Node* assembleContent(Parser& p, Node* top, html::Arena& arena, const Logger& pa
   // them, so no list of siblings is needed (the container of a page of millions of short
   // paragraphs has millions).
   SiblingScratch scratch;
+  const bool debug = passLog.enabled(Level::Debug);
   for (Node *sibling = top->parent->firstElementChild(), *next; sibling; sibling = next) {
     next = sibling->nextElementSibling();
     if (p.deadlinePassed()) return content;
     const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass, scratch);
     if (!reason) {
-      logNode(passLog, "discarding sibling to content container", sibling);
+      logNodeIf(debug, passLog, "discarding sibling to content container", sibling);
       continue;
     }
-    if (*reason) logNode(passLog, reason, sibling);
+    if (*reason) logNodeIf(debug, passLog, reason, sibling);
     if (!keepsItsTag(sibling)) {
-      logNode(passLog, "converting node into a div", sibling);
+      logNodeIf(debug, passLog, "converting node into a div", sibling);
       sibling->rename(Tag::Div);
     }
     html::appendChild(content, sibling);
