@@ -106,9 +106,9 @@ bool mayBeHidden(const WalkAttrs& a) { return a.hidden || !a.style.empty() || !a
 
 // One of the words of a class-and-id classifier occurs in "class name, space, id". No word
 // holds white space, so none spans the joining space or a collapsed run: the class and the
-// id are scanned apart, as they are, with no string built.
+// id are scanned apart, as they are, with no string built (and an empty one holds no word).
 bool classOrIdHasWord(const WalkAttrs& a, bool (*words)(std::string_view)) {
-  return words(a.cls) || words(a.id);
+  return (!a.cls.empty() && words(a.cls)) || (!a.id.empty() && words(a.id));
 }
 
 // The elements the walk scores, by tag: a table for the interned names (an element with an
