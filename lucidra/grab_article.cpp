@@ -31,12 +31,8 @@ bool keepsItsTag(const Node* n) {
   return std::any_of(kKeptSiblingTags.begin(), kKeptSiblingTags.end(), [n](Tag t) { return n->is(t); });
 }
 
-void logNode(const Logger& log, std::string_view msg, const Node* n) {
-  if (log.enabled(Level::Debug)) log.debug(msg, {{"node", lazyNode(n)}});
-}
-
-// The same where the level was asked once for many nodes.
-void logNodeIf(bool debug, const Logger& log, std::string_view msg, const Node* n) {
+// The level is asked once by the caller, which logs a line for each of many nodes.
+void logNode(bool debug, const Logger& log, std::string_view msg, const Node* n) {
   if (debug) log.debug(msg, {{"node", lazyNode(n)}});
 }
 
@@ -139,12 +135,12 @@ Node* assembleContent(Parser& p, Node* top, html::Arena& arena, const Logger& pa
     if (p.deadlinePassed()) return content;
     const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass, scratch);
     if (!reason) {
-      logNodeIf(debug, passLog, "discarding sibling to content container", sibling);
+      logNode(debug, passLog, "discarding sibling to content container", sibling);
       continue;
     }
-    if (*reason) logNodeIf(debug, passLog, reason, sibling);
+    if (*reason) logNode(debug, passLog, reason, sibling);
     if (!keepsItsTag(sibling)) {
-      logNodeIf(debug, passLog, "converting node into a div", sibling);
+      logNode(debug, passLog, "converting node into a div", sibling);
       sibling->rename(Tag::Div);
     }
     html::appendChild(content, sibling);
