@@ -29,7 +29,7 @@ constexpr std::array<std::string_view, 7> kRemovableRoles = {
     "menu", "menubar", "complementary", "navigation", "alert", "alertdialog", "dialog"};
 
 bool isRemovableRole(std::string_view role) {
-  return std::find(kRemovableRoles.begin(), kRemovableRoles.end(), role) != kRemovableRoles.end();
+  return !role.empty() && std::find(kRemovableRoles.begin(), kRemovableRoles.end(), role) != kRemovableRoles.end();
 }
 
 bool isEmptyContainerTag(const Node* n) {
@@ -101,11 +101,14 @@ struct WalkAttrs {
   }
 };
 
+// Only an element with one of these attributes can be hidden (most elements have none).
+bool mayBeHidden(const WalkAttrs& a) { return a.hidden || !a.style.empty() || !a.ariaHidden.empty(); }
+
 // One of the words of a class-and-id classifier occurs in "class name, space, id". No word
 // holds white space, so none spans the joining space or a collapsed run: the class and the
-// id are scanned apart, as they are, with no string built.
+// id are scanned apart, as they are, with no string built (and an empty one holds no word).
 bool classOrIdHasWord(const WalkAttrs& a, bool (*words)(std::string_view)) {
-  return words(a.cls) || words(a.id);
+  return (!a.cls.empty() && words(a.cls)) || (!a.id.empty() && words(a.id));
 }
 
 // The elements the walk scores, by tag: a table for the interned names (an element with an
@@ -247,7 +250,7 @@ constexpr std::string_view kDuplicateTitleHeading = "removing heading that dupli
 // Why the walk removes the element ("" to keep it): hidden, a modal dialog, the byline, the
 // heading that repeats the title, an unlikely candidate, or a container with no content.
 std::string_view removalReason(Parser& p, CandidateWalk& w, Node* node, const WalkAttrs& attrs) {
-  if (!p.isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) return "removing hidden element";
+  if (mayBeHidden(attrs) && !p.isProbablyVisible(attrs.style, attrs.hidden, attrs.ariaHidden, attrs.cls)) return "removing hidden element";
   if (attrs.ariaModal == "true" && attrs.role == "dialog") return "removing modal dialog";
   if (p.run.articleByline.empty() && Parser::isValidByline(attrs.rel, attrs.itemprop, attrs.cls, attrs.id) &&
       takeByline(p, w, node))

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lucidra/class_names.h"
 #include "lucidra/inspect_node.h"
 #include "lucidra/parser.h"
 #include "lucidra/patterns/patterns.h"
@@ -30,8 +31,9 @@ bool keepsItsTag(const Node* n) {
   return std::any_of(kKeptSiblingTags.begin(), kKeptSiblingTags.end(), [n](Tag t) { return n->is(t); });
 }
 
-void logNode(const Logger& log, std::string_view msg, const Node* n) {
-  if (log.enabled(Level::Debug)) log.debug(msg, {{"node", lazyNode(n)}});
+// The level is asked once by the caller, which logs a line for each of many nodes.
+void logNode(bool debug, const Logger& log, std::string_view msg, const Node* n) {
+  if (debug) log.debug(msg, {{"node", lazyNode(n)}});
 }
 
 // Puts the pass logger in place of the Parser's logger while cleaning runs.
@@ -47,21 +49,70 @@ class LoggerSwap {
   Logger saved_;
 };
 
+// Reused buffers of the sibling tests: most siblings need neither, and none keeps them.
+struct SiblingScratch {
+  std::string cls;
+  std::string text;
+};
+
+// The inner text of a paragraph: the data of its only child when that is a text (the usual
+// paragraph, which then holds no link), otherwise its text content gathered in `scratch`.
+std::string_view paragraphText(const Node* n, std::string& scratch, bool& onlyText) {
+  const Node* only = n->firstChild;
+  onlyText = only && !only->nextSibling && only->isText();
+  if (onlyText) return only->data();
+  scratch.clear();
+  html::appendTextContent(n, scratch);
+  return scratch;
+}
+
+// Code points of the text once every run of two or more HTML spaces is one space (as
+// NormalizeSpaces leaves it), counted up to `limit` + 1; `collapses` tells whether such a
+// run was met on the way. HTML spaces are ASCII, so no code point spans a run's edge.
+int64_t collapsedLengthUpTo(std::string_view text, int64_t limit, bool& collapses) {
+  int64_t count = 0;
+  for (size_t i = 0; i < text.size() && count <= limit; ++count) {
+    if (!platform::text::isHtmlSpace(text[i])) {
+      readRune(text, i, Invalid::kEachByte);
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < text.size() && platform::text::isHtmlSpace(text[j])) ++j;
+    collapses = collapses || j - i > 1;
+    i = j;
+  }
+  return count;
+}
+
+// The text rules for a paragraph sibling, on its inner text trimmed and with its space runs
+// normalised. Only the length's place against 80 is read, so it is counted no further, and
+// the text is built only when it is short, holds a run to collapse and has no link.
+const char* paragraphKeepReason(Parser& p, Node* sibling, std::string& scratch) {
+  constexpr int64_t kLong = 80;
+  bool onlyText = false;
+  const std::string_view trimmed = trimUnicodeSpace(paragraphText(sibling, scratch, onlyText));
+  bool collapses = false;
+  const int64_t length = collapsedLengthUpTo(trimmed, kLong, collapses);
+  if (length == 0 || length == kLong) return nullptr;
+  const double linkDensity = onlyText ? 0 : p.getLinkDensity(sibling);
+  if (length > kLong)
+    return linkDensity < 0.25 ? "keeping sibling to content container due to text density" : nullptr;
+  if (linkDensity != 0) return nullptr;
+  const bool sentenceEnd = collapses ? patterns::HasSentenceEnd(patterns::NormalizeSpaces(trimmed))
+                                     : patterns::HasSentenceEnd(trimmed);
+  return sentenceEnd ? "keeping sibling to content container due to prose" : nullptr;
+}
+
 // The reason a sibling of the top candidate joins the content, or nullptr to discard it.
-const char* siblingKeepReason(Parser& p, Node* sibling, Node* top, double topScore, const std::string& topClass) {
+const char* siblingKeepReason(Parser& p, Node* sibling, Node* top, double topScore, const std::string& topClass,
+                              SiblingScratch& scratch) {
   if (sibling == top) return "";
   const double threshold = std::max(10.0, topScore * 0.2);
-  double bonus = (!topClass.empty() && sel::className(sibling) == topClass) ? topScore * 0.2 : 0;
+  double bonus = (!topClass.empty() && classNameView(sibling, scratch.cls) == topClass) ? topScore * 0.2 : 0;
   if (p.hasContentScore(sibling) && p.getContentScore(sibling) + bonus >= threshold)
     return "keeping sibling to content container due to content score";
   if (!sibling->is(Tag::P)) return nullptr;
-  double linkDensity = p.getLinkDensity(sibling);
-  std::string text = p.getInnerText(sibling, true);
-  int64_t length = sel::codePoints(text);
-  if (length > 80 && linkDensity < 0.25) return "keeping sibling to content container due to text density";
-  if (length >= 1 && length <= 79 && linkDensity == 0 && patterns::HasSentenceEnd(text))
-    return "keeping sibling to content container due to prose";
-  return nullptr;
+  return paragraphKeepReason(p, sibling, scratch.text);
 }
 
 // Gathers the top candidate and the siblings that look like article text into a new div.
@@ -77,17 +128,19 @@ Node* assembleContent(Parser& p, Node* top, html::Arena& arena, const Logger& pa
   // The next sibling is read before a kept one moves into the content; nothing else moves
   // them, so no list of siblings is needed (the container of a page of millions of short
   // paragraphs has millions).
+  SiblingScratch scratch;
+  const bool debug = passLog.enabled(Level::Debug);
   for (Node *sibling = top->parent->firstElementChild(), *next; sibling; sibling = next) {
     next = sibling->nextElementSibling();
     if (p.deadlinePassed()) return content;
-    const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass);
+    const char* reason = siblingKeepReason(p, sibling, top, topScore, topClass, scratch);
     if (!reason) {
-      logNode(passLog, "discarding sibling to content container", sibling);
+      logNode(debug, passLog, "discarding sibling to content container", sibling);
       continue;
     }
-    if (*reason) logNode(passLog, reason, sibling);
+    if (*reason) logNode(debug, passLog, reason, sibling);
     if (!keepsItsTag(sibling)) {
-      logNode(passLog, "converting node into a div", sibling);
+      logNode(debug, passLog, "converting node into a div", sibling);
       sibling->rename(Tag::Div);
     }
     html::appendChild(content, sibling);

@@ -163,29 +163,32 @@ CharsAndCommas countCharsAndCommas(const Node* n) {
   return out;
 }
 
-bool hasContent(std::string_view text) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  // Indentation between tags is runs of ASCII white space: sixteen bytes at a time, the last
-  // block ending at the text's end (overlapping bytes already found to be white space), and
-  // a short text copied into a block of spaces. In a block that holds anything else, the
-  // first such byte starts a code point (only ASCII bytes precede it): an ASCII one is
-  // content, anything else is decoded from there on.
-  const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
-  const auto nonSpaceBits = [&](__m128i v) {
-    // 0x09..0x0D: (v - 9) is at most 4 as an unsigned byte.
-    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & 0xFFFFu;
-  };
+bool hasContentFromStart(std::string_view text) {
   const size_t n = text.size();
-  unsigned others = 0;
-  size_t base = 0;
+  size_t i = 0;
   if (n < 16) {
-    alignas(16) char block[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(block), space);
-    if (n != 0) std::memcpy(block, text.data(), n);
-    others = nonSpaceBits(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
-  } else {
+    // A short text (a word, or a line break and some indentation): byte by byte up to the
+    // first one outside ASCII, which is decoded from there on.
+    for (; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b >= 0x80) break;
+      if (b != ' ' && (b < 0x09 || b > 0x0D)) return true;
+    }
+  }
+#if defined(__SSE2__)
+  else {
+    // Indentation between tags is runs of ASCII white space: sixteen bytes at a time, the last
+    // block ending at the text's end (overlapping bytes already found to be white space). In
+    // a block that holds anything else, the first such byte starts a code point (only ASCII
+    // bytes precede it): an ASCII one is content, anything else is decoded from there on.
+    const __m128i nine = _mm_set1_epi8(0x09), four = _mm_set1_epi8(0x0D - 0x09), space = _mm_set1_epi8(' ');
+    const auto nonSpaceBits = [&](__m128i v) {
+      // 0x09..0x0D: (v - 9) is at most 4 as an unsigned byte.
+      const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, nine), four), _mm_setzero_si128());
+      return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, space)))) & 0xFFFFu;
+    };
+    unsigned others = 0;
+    size_t base = 0;
     for (; base + 16 < n && others == 0; base += 16)
       others = nonSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + base)));
     if (others != 0) {
@@ -194,12 +197,12 @@ bool hasContent(std::string_view text) {
       base = n - 16;
       others = nonSpaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + base)));
     }
+    if (others == 0) return false;
+    i = base + static_cast<size_t>(std::countr_zero(others));
+    if (static_cast<unsigned char>(text[i]) < 0x80) return true;
   }
-  if (others == 0) return false;
-  i = base + static_cast<size_t>(std::countr_zero(others));
-  if (static_cast<unsigned char>(text[i]) < 0x80) return true;
 #endif
-  while (i < text.size())
+  while (i < n)
     if (!isUnicodeSpace(readRune(text, i, Invalid::kEachByte))) return true;
   return false;
 }

@@ -96,8 +96,14 @@ struct CharsAndCommas {
 
 // One walk over the node and its descendants; the text is never assembled.
 CharsAndCommas countCharsAndCommas(const Node* n);
-// The text holds a character that is not whitespace.
-bool hasContent(std::string_view text);
+// The text holds a character that is not whitespace: settled inline for a text that starts
+// with an ASCII character other than white space (most texts with content), by the full
+// test otherwise.
+bool hasContentFromStart(std::string_view text);
+inline bool hasContent(std::string_view text) {
+  if (!text.empty() && static_cast<unsigned char>(text[0]) - 0x21u < 0x5Eu) return true;  // '!' to '~'
+  return hasContentFromStart(text);
+}
 // A text node with content, or any node with a descendant text node with content.
 bool hasTextContent(const Node* n);
 // Trimmed, then whitespace runs normalised (NormalizeSpaces).

@@ -149,6 +149,40 @@ TEST(GrabArticle, SiblingRules) {
   EXPECT_EQ(r->attr("xpath"), "html[1]/body[1]/x-a[1]/x-a[1]");
 }
 
+// The text rules read a paragraph's inner text trimmed (Unicode white space) with every run of
+// two or more HTML spaces made one space: only those runs collapse, across text nodes too.
+TEST(GrabArticle, SiblingParagraphTextRules) {
+  const std::string big = "<p>" + prose(1000, 20) + "</p>";
+  const std::string x38(38, 'x'), x39(39, 'x');
+  const struct {
+    const char* id;
+    std::string inner;
+    bool kept;
+  } cases[] = {
+      {"run80", x39 + " \n " + x39 + ".", false},               // 39 + 1 + 40
+      {"run79", x38 + "\t\t" + x39 + ".", true},                // 38 + 1 + 40
+      {"nbsp80", x38 + "\u00a0\u00a0" + x39 + ".", false},      // no-break spaces stay: 38 + 2 + 40
+      {"lone-newline", "One.\nTwo", false},                     // a lone newline is no ". "
+      {"newline-run", "One.\n\nTwo", true},                    // a run becomes ". "
+      {"split", "One.<b> Two</b>", true},                        // ". " across two texts
+      {"trimmed-end", "One two.\u00a0\u2003 ", true},           // ends with "." once trimmed
+      {"split81", x39 + "<i>" + x39 + "</i>  xx", true},        // 81, no link: kept by density
+      {"blank", " \n\u00a0 <b> </b>", false},
+      {"long-runs", x39 + "          " + x39 + "          " + x39, true},  // 119 once collapsed
+  };
+  std::string html = "<html><body><x-a id=wrap><x-a id=top>" + big + big + big + big + "</x-a>";
+  std::string expected = "div#top";
+  for (const auto& c : cases) {
+    html += std::string("<p id=") + c.id + ">" + c.inner + "</p>";
+    if (c.kept) expected += std::string(" p#") + c.id;
+  }
+  Page page(html + "</x-a></body></html>");
+  page.parser.options.MinTextLength = 0;
+  Node* content = page.parser.grabArticle();
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(childIds(content->firstChild), expected);
+}
+
 // ParseAndMutate lets the first pass work on the document itself and builds the later
 // passes' copies from an image of it. Whatever the pass that wins, the result and every
 // attempt must be the ones that passes on copies give; foreign content (which a copy turns
