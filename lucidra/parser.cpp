@@ -3,11 +3,6 @@
 
 namespace lucidra {
 
-namespace {
-// The clock is read once every this many calls: the test sits in loops over nodes.
-constexpr uint32_t kDeadlineCheckInterval = 256;
-}  // namespace
-
 Parser NewParser() {
   Parser p;
   // Formats records as text into a sink that discards them; debug records are dropped
@@ -16,10 +11,9 @@ Parser NewParser() {
   return p;
 }
 
-bool Parser::deadlinePassed() const {
-  if (deadlineHit_) return true;
+// The clock itself, read once every kDeadlineCheckInterval calls of deadlinePassed.
+bool Parser::readDeadline() const {
   if (!options.Deadline.isSet()) return false;
-  if (deadlineTicks_++ % kDeadlineCheckInterval != 0) return false;
   deadlineHit_ = options.Deadline.passed();
   return deadlineHit_;
 }

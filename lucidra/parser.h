@@ -102,8 +102,13 @@ class Parser {
   // Runs the passes on a parsed document, changing it in place.
   platform::Result<Article> ParseAndMutate(platform::html::Document doc, const platform::url::URL* pageURL);
 
-  // True once the deadline has passed (checked cheaply; every pass stops early then).
-  bool deadlinePassed() const;
+  // True once the deadline has passed (checked cheaply; every pass stops early then). Inline:
+  // the walks ask once per node, and the clock is read only every so many calls.
+  bool deadlinePassed() const {
+    if (deadlineHit_) return true;
+    if (deadlineTicks_++ % kDeadlineCheckInterval != 0) return false;
+    return readDeadline();
+  }
 
   // ---- document preparation ----
   static void unwrapNoscriptImages(Node* root);
@@ -190,6 +195,8 @@ class Parser {
   TextMemo classWeights_, idWeights_;
 
   // The deadline test's own bookkeeping (a query that reads the clock only now and then).
+  static constexpr uint32_t kDeadlineCheckInterval = 256;  // the test sits in loops over nodes
+  bool readDeadline() const;
   mutable uint32_t deadlineTicks_ = 0;  // calls since the clock was last read
   mutable bool deadlineHit_ = false;
 };

@@ -355,8 +355,19 @@ void insertBefore(Node* parent, Node* child, Node* ref) {
 
 void replaceChild(Node* parent, Node* newChild, Node* oldChild) {
   if (newChild == oldChild) return;
-  insertBefore(parent, newChild, oldChild);
-  detach(oldChild);
+  detach(newChild);
+  // newChild takes over oldChild's links as they are.
+  const Link<Node> linked = newChild;
+  Node* first = parent->firstChild;
+  Node* next = oldChild->nextSibling;
+  newChild->parent = parent;
+  newChild->nextSibling = oldChild->nextSibling;
+  newChild->prev_ = oldChild == first && !next ? linked : oldChild->prev_;
+  if (oldChild == first) parent->firstChild = linked;
+  else oldChild->prev_->nextSibling = linked;
+  if (next) next->prev_ = linked;
+  else if (oldChild != first) first->prev_ = linked;  // the last child
+  oldChild->parent = oldChild->prev_ = oldChild->nextSibling = nullptr;
 }
 
 void moveChildren(Node* from, Node* to) {

@@ -89,6 +89,41 @@ TEST(Dom, SiblingLinksStayRightThroughEveryEdit) {
   EXPECT_EQ(childrenBothWays(q), "deba");
 }
 
+// replaceChild at each place, with a new child from elsewhere or from among the siblings.
+TEST(Dom, ReplaceChildKeepsTheLinksRight) {
+  struct Case {
+    int old;       // index of the child replaced
+    int with;      // index of a sibling that replaces it, or -1 for a node from another parent
+    const char* after;
+  };
+  const Case cases[] = {
+      {0, -1, "xbcd"}, {1, -1, "axcd"}, {3, -1, "abcx"},
+      {0, 1, "bcd"}, {0, 3, "dbc"}, {3, 0, "bca"}, {3, 2, "abc"}, {1, 2, "acd"}, {2, 1, "abd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("old ") + std::to_string(c.old) + " with " + std::to_string(c.with));
+    Arena a;
+    Node* p = createElement(a, Tag::P);
+    Node* other = createElement(a, Tag::P);
+    Node* x = createText(a, "x");
+    appendChild(other, x);
+    Node* t[4];
+    for (int i = 0; i < 4; ++i) appendChild(p, t[i] = createText(a, std::string(1, static_cast<char>('a' + i))));
+    replaceChild(p, c.with < 0 ? x : t[c.with], t[c.old]);
+    EXPECT_EQ(childrenBothWays(p), c.after);
+    EXPECT_EQ(childrenBothWays(other), c.with < 0 ? "" : "x");
+    EXPECT_EQ(t[c.old]->parent, nullptr);
+    EXPECT_EQ(t[c.old]->nextSibling, nullptr);
+  }
+  Arena a;  // an only child
+  Node* p = createElement(a, Tag::P);
+  Node* only = createText(a, "o");
+  Node* x = createText(a, "x");
+  appendChild(p, only);
+  replaceChild(p, x, only);
+  EXPECT_EQ(childrenBothWays(p), "x");
+}
+
 // A node finds its arena from its own address, whichever chunk it landed in, also among
 // arenas whose chunks interleave and beside attribute lists too large for a normal chunk.
 TEST(Dom, EveryNodeFindsItsArena) {
