@@ -205,8 +205,8 @@ class ScoreWalk {
 
   // The next entry's nearest ancestors. Consecutive entries mostly share all but a level
   // or two of them (paragraphs of one container, or each nested one level below the last):
-  // the walk up stops where it meets the previous entry's list, and the rest is taken
-  // from there.
+  // the walk up stops where it meets the previous entry's list, the rest is taken from
+  // there, and the mask changes by the ancestors that came and went.
   void findNear() {
     std::array<const html::Node*, kNear> fresh;
     int count = 0;
@@ -220,19 +220,30 @@ class ScoreWalk {
       fresh[count++] = a;
     }
     // The previous list from joinAt on is the chain above a (as far as it went).
-    const int kept = std::min(nearCount_ - joinAt, kNear - count);
-    if (a && kept > 0) std::memmove(&near_[count], &near_[joinAt], sizeof(near_[0]) * kept);
-    std::copy_n(fresh.begin(), count, near_.begin());
-    nearCount_ = count + (a ? std::max(kept, 0) : 0);
+    const int kept = joinAt < nearCount_ ? std::min(nearCount_ - joinAt, kNear - count) : 0;
+    for (int k = 0; k < joinAt; ++k) forget(near_[k]);
+    for (int k = joinAt + kept; k < nearCount_; ++k) forget(near_[k]);
+    if (kept > 0) std::memmove(&near_[count], &near_[joinAt], sizeof(near_[0]) * kept);
+    for (int k = 0; k < count; ++k) note(near_[k] = fresh[k]);
+    nearCount_ = count + kept;
     for (a = nearCount_ > 0 ? near_[nearCount_ - 1]->parent.get() : nullptr; a && nearCount_ < kNear; a = a->parent)
-      near_[nearCount_++] = a;
-    nearMask_ = 0;
-    for (int k = 0; k < nearCount_; ++k) nearMask_ |= maskBit(near_[k]);
+      note(near_[nearCount_++] = a);
   }
 
   // Nodes are arena-allocated structs of 40 bytes, aligned to 8: the bits above the lowest
   // three carry the difference.
-  static uint64_t maskBit(const html::Node* n) { return uint64_t{1} << ((reinterpret_cast<uintptr_t>(n) >> 3) & 63); }
+  static unsigned maskBitOf(const html::Node* n) { return (reinterpret_cast<uintptr_t>(n) >> 3) & 63; }
+  static uint64_t maskBit(const html::Node* n) { return uint64_t{1} << maskBitOf(n); }
+  // An ancestor joins the list, or leaves it: a mask bit is set while a node of the list has it.
+  void note(const html::Node* n) {
+    const unsigned b = maskBitOf(n);
+    ++nearBitCounts_[b];
+    nearMask_ |= uint64_t{1} << b;
+  }
+  void forget(const html::Node* n) {
+    const unsigned b = maskBitOf(n);
+    if (--nearBitCounts_[b] == 0) nearMask_ &= ~(uint64_t{1} << b);
+  }
 
   // Where the element stands in the list of the next entry's ancestors, or -1 (a bit of the
   // mask rules out most elements that are not in it).
@@ -317,6 +328,7 @@ class ScoreWalk {
   const html::Node* next_ = nullptr;  // the next scored entry the walk looks for
   int nearCount_ = 0;
   uint64_t nearMask_ = 0;
+  std::array<uint8_t, 64> nearBitCounts_{};  // the list's nodes with each mask bit
   std::array<const html::Node*, kNear> near_{};  // its ancestors, nearest first
   // The open frames: the top one apart (nearly every step reads it), the others in a deque:
   // on a page nested a million levels deep the stack holds a million frames, and a vector
