@@ -22,7 +22,7 @@ uint8_t segFlags(const TextSeg& s) {
 // joinSegs on segments kept as a count and flag bits: a becomes a followed by b. (Each closing
 // frame joins two segments into its parent; unpacking and packing the flags cost more than
 // the join.)
-void joinInto(int64_t& total, uint8_t& flags, int64_t bTotal, uint8_t bFlags) {
+inline __attribute__((always_inline)) void joinInto(int64_t& total, uint8_t& flags, int64_t bTotal, uint8_t bFlags) {
   if (!(flags & kSeen)) {
     // Nothing counted in a: its total is 0, and b's (0 without a counted character) stands.
     const uint8_t space = (flags | bFlags) & kLead;
