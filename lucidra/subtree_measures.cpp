@@ -126,7 +126,8 @@ class ScoreWalk {
   void leaf(const html::Node* n, std::string_view data) {
     const Frame f = frameFor(n);
     if (f.node.raw() == 0) return text(data);
-    finish(f, Sums::ofText(data));
+    Sums sums = Sums::ofText(data);
+    finish(f, sums);
   }
 
   // The element's subtree ends.
@@ -136,7 +137,13 @@ class ScoreWalk {
 
   void text(std::string_view data) {
     if (depth_ == 0) return;  // outside every frame
-    topSums().join(Sums::ofText(data));
+    int64_t commas = 0;
+    const TextSeg seg = measureText(data, commas);
+    const uint8_t flags = segFlags(seg);
+    Sums& f = topSums();
+    joinInto(f.allTotal, f.allFlags, seg.total, flags);
+    joinInto(f.unanchoredTotal, f.unanchoredFlags, seg.total, flags);
+    f.commas += commas;
   }
 
   bool empty() const { return depth_ == 0; }
@@ -146,7 +153,7 @@ class ScoreWalk {
   // Closes the element on top of the stack and hands its sums to its parent frame.
   void close() {
     const Frame f = topFrame_;
-    const Sums sums = top_.sums;
+    Sums sums = top_.sums;
     pop();
     finish(f, sums);
   }
@@ -174,7 +181,8 @@ class ScoreWalk {
 
   // The element of frame f ends with these sums, its frame (if it had one) already popped:
   // its shares and marks, its link density when wanted, and its sums to its parent frame.
-  void finish(const Frame& f, Sums sums) {
+  // (Inlined in both callers: a call passing the sums cost more than the work.)
+  __attribute__((always_inline)) void finish(const Frame& f, Sums& sums) {
     if (f.anchor) {
       // The anchor's own counter: the text whose nearest anchor it is.
       sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
