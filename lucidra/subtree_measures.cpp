@@ -184,8 +184,10 @@ class ScoreWalk {
   // (Inlined in both callers: a call passing the sums cost more than the work.)
   __attribute__((always_inline)) void finish(const Frame& f, Sums& sums) {
     if (f.anchor) {
-      // The anchor's own counter: the text whose nearest anchor it is.
-      sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
+      // The anchor's own counter: the text whose nearest anchor it is. (Without any, it
+      // adds nothing; its href is not read.)
+      if (sums.unanchoredTotal != 0)
+        sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
       sums.unanchoredTotal = 0;
       sums.unanchoredFlags = 0;
     }
@@ -194,7 +196,8 @@ class ScoreWalk {
       out_.receivers.add(f.node);
       out_.linkDensities.push_back(sums.allTotal > 0 ? sums.linkLength / static_cast<double>(sums.allTotal) : 0);
     }
-    if (depth_ > 0) topSums().join(sums);
+    // Sums of nothing change nothing (and would take the parent's sums out of their run).
+    if (depth_ > 0 && !(sums == Sums{})) topSums().join(sums);
   }
 
   // Moves past the entry the walk just met and its repeats.
