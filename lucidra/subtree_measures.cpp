@@ -234,7 +234,7 @@ class ScoreWalk {
     const int kept = joinAt < nearCount_ ? std::min(nearCount_ - joinAt, kNear - count) : 0;
     for (int k = 0; k < joinAt; ++k) forget(near_[k]);
     for (int k = joinAt + kept; k < nearCount_; ++k) forget(near_[k]);
-    if (kept > 0) std::memmove(&near_[count], &near_[joinAt], sizeof(near_[0]) * kept);
+    if (kept > 0 && count != joinAt) std::memmove(&near_[count], &near_[joinAt], sizeof(near_[0]) * kept);
     for (int k = 0; k < count; ++k) note(near_[k] = fresh[k]);
     nearCount_ = count + kept;
     for (a = nearCount_ > 0 ? near_[nearCount_ - 1]->parent.get() : nullptr; a && nearCount_ < kNear; a = a->parent)
