@@ -315,10 +315,13 @@ class ScoreWalk {
   }
 
   // The share of every entry of the ended element, and the mark on the ancestors it goes to
-  // (its open ancestors are the open frames, nearest first).
-  void settleScored(const Frame& f, const Sums& sums) {
+  // (its open ancestors are the open frames, nearest first). Most elements have none: that
+  // much is inlined.
+  __attribute__((always_inline)) void settleScored(const Frame& f, const Sums& sums) {
     const double share = shareOf_(CharsAndCommas{sums.allTotal, sums.commas});
-    if (share == 0) return;
+    if (share != 0) handOn(f, share);
+  }
+  __attribute__((noinline)) void handOn(const Frame& f, double share) {
     const html::Node* node = f.node;
     for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == node; ++i) out_.shares.push_back({i, share});
     size_t below = 0;  // frames passed
