@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -13,10 +14,29 @@ namespace {
 
 // A text segment's three flags in three bits, so that the sums of a frame hold two segments
 // in 40 bytes rather than 56.
+constexpr uint8_t kSeen = 1, kLead = 2, kTrail = 4;
 uint8_t segFlags(const TextSeg& s) {
-  return static_cast<uint8_t>((s.seen ? 1 : 0) | (s.lead ? 2 : 0) | (s.trail ? 4 : 0));
+  return static_cast<uint8_t>((s.seen ? kSeen : 0) | (s.lead ? kLead : 0) | (s.trail ? kTrail : 0));
 }
-TextSeg segOf(int64_t total, unsigned flags) { return {total, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0}; }
+
+// joinSegs on segments kept as a count and flag bits: a becomes a followed by b. (Each closing
+// frame joins two segments into its parent; unpacking and packing the flags cost more than
+// the join.)
+inline __attribute__((always_inline)) void joinInto(int64_t& total, uint8_t& flags, int64_t bTotal, uint8_t bFlags) {
+  if (!(flags & kSeen)) {
+    // Nothing counted in a: its total is 0, and b's (0 without a counted character) stands.
+    const uint8_t space = (flags | bFlags) & kLead;
+    total = bTotal;
+    flags = (bFlags & kSeen) ? static_cast<uint8_t>(kSeen | space | (bFlags & kTrail)) : (space ? kLead | kTrail : 0);
+    return;
+  }
+  if (!(bFlags & kSeen)) {
+    if (bFlags & kLead) flags |= kTrail;
+    return;
+  }
+  total += bTotal + (((flags & kTrail) || (bFlags & kLead)) ? 1 : 0);
+  flags = static_cast<uint8_t>(kSeen | (flags & kLead) | (bFlags & kTrail));
+}
 
 bool hasElementParent(const html::Node* n) { return n->parent && n->parent->isElement(); }
 // An element that takes a share when one reaches it; above one that does not, none does.
@@ -31,10 +51,21 @@ struct Sums {
   uint8_t allFlags = 0;        // ...and its flags
   uint8_t unanchoredFlags = 0;
 
-  TextSeg all() const { return segOf(allTotal, allFlags); }
-  TextSeg unanchored() const { return segOf(unanchoredTotal, unanchoredFlags); }
-  void setAll(const TextSeg& s) { allTotal = s.total, allFlags = segFlags(s); }
-  void setUnanchored(const TextSeg& s) { unanchoredTotal = s.total, unanchoredFlags = segFlags(s); }
+  // The sums of a text.
+  static Sums ofText(std::string_view data) {
+    Sums s;
+    const TextSeg seg = measureText(data, s.commas);
+    s.allTotal = s.unanchoredTotal = seg.total;
+    s.allFlags = s.unanchoredFlags = segFlags(seg);
+    return s;
+  }
+  // What follows is b's subtree (or text).
+  void join(const Sums& b) {
+    joinInto(allTotal, allFlags, b.allTotal, b.allFlags);
+    joinInto(unanchoredTotal, unanchoredFlags, b.unanchoredTotal, b.unanchoredFlags);
+    commas += b.commas;
+    linkLength += b.linkLength;
+  }
   bool operator==(const Sums&) const = default;
 };
 
@@ -49,9 +80,12 @@ struct SumsRun {
 
 // An open element during the walk: eight bytes, held for every level of a deep page.
 struct Frame {
-  static constexpr uint32_t kNoEntry = 0x7fffffff;
+  // Entry numbers from here on are not matched (a page within the budget has far fewer).
+  static constexpr uint32_t kNoEntry = 0x3fffffff;
   html::Link<const html::Node> node;
-  uint32_t scoredAt : 31;     // its first entry in the scored list, or kNoEntry
+  uint32_t scoredAt : 30;     // its first entry in the scored list, or kNoEntry
+  uint32_t anchor : 1;        // an anchor: its text counts apart (kept here, as a deep
+                              // page's node has long left the cache when its frame closes)
   uint32_t receives : 1 = 0;  // a share reaches it: its link density is wanted
 };
 static_assert(sizeof(Frame) == 8);
@@ -75,118 +109,182 @@ class ScoreWalk {
  public:
   // The first walk.
   ScoreWalk(const std::deque<html::Node*>& scored, ShareOf shareOf, int levels)
-      : scored_(scored), shareOf_(shareOf), levels_(levels) {
+      : scored_(scored), shareOf_(shareOf), levels_(levels), nextAt_(scored.begin()) {
     seek();
   }
   // The second walk: frames for the elements of `missed`, whose measures join `out`.
   ScoreWalk(const std::deque<html::Node*>& none, const NodeIndex& missed, ScoredMeasures&& out)
-      : scored_(none), shareOf_(nullptr), levels_(0), missed_(&missed), out_(std::move(out)) {}
+      : scored_(none), shareOf_(nullptr), levels_(0), missed_(&missed), out_(std::move(out)),
+        nextAt_(none.begin()) {}
 
   void open(const html::Node* n) {
+    if (const Frame f = frameFor(n); f.node.raw() != 0) push(f, n);
+  }
+
+  // An element whose only child is a text: measured and closed at once, without a frame
+  // pushed (most scored elements of a page of short paragraphs are such).
+  void leaf(const html::Node* n, std::string_view data) {
+    const Frame f = frameFor(n);
+    if (f.node.raw() == 0) return text(data);
+    Sums sums = Sums::ofText(data);
+    finish(f, sums);
+  }
+
+  // The element's subtree ends.
+  void end(const html::Node* n) {
+    if (n == topNode_) close();
+  }
+
+  void text(std::string_view data) {
+    if (depth_ == 0) return;  // outside every frame
+    int64_t commas = 0;
+    const TextSeg seg = measureText(data, commas);
+    const uint8_t flags = segFlags(seg);
+    Sums& f = topSums();
+    joinInto(f.allTotal, f.allFlags, seg.total, flags);
+    joinInto(f.unanchoredTotal, f.unanchoredFlags, seg.total, flags);
+    f.commas += commas;
+  }
+
+  bool empty() const { return depth_ == 0; }
+  const NodeIndex& missed() const { return missedHere_; }
+  ScoredMeasures take() { return std::move(out_); }
+
+  // Closes the element on top of the stack and hands its sums to its parent frame.
+  void close() {
+    const Frame f = topFrame_;
+    Sums sums = top_.sums;
+    pop();
+    finish(f, sums);
+  }
+
+ private:
+  static constexpr int kNear = 16;
+
+  // The frame the element gets, or one without a node when it needs none.
+  Frame frameFor(const html::Node* n) {
     if (missed_) {
       const bool wanted = missed_->find(n) != NodeIndex::npos;
-      if (wanted || n->is(html::Tag::A)) push(Frame{n, Frame::kNoEntry, wanted});
-      return;
+      const bool anchor = n->is(html::Tag::A);
+      return wanted || anchor ? Frame{n, Frame::kNoEntry, anchor, wanted} : Frame{};
     }
     uint32_t first = Frame::kNoEntry;
     if (n == next_) {
       first = static_cast<uint32_t>(out_.met);
       advance();
     }
-    if (first != Frame::kNoEntry || n->is(html::Tag::A) || (n->firstChild && takesShares(n) && nearAboveNext(n)))
-      push(Frame{n, first});
+    const bool anchor = n->is(html::Tag::A);
+    // An element above the next entry has children.
+    if (first != Frame::kNoEntry || anchor || (nearAboveNext(n) && takesShares(n))) return Frame{n, first, anchor};
+    return Frame{};
   }
 
-  // The element's subtree ends.
-  void end(const html::Node* n) {
-    if (!stack_.empty() && stack_.back().node == n) close();
-  }
-
-  void text(std::string_view data) {
-    if (stack_.empty()) return;  // outside every frame
-    int64_t commas = 0;
-    TextSeg s = measureText(data, commas);
-    Sums& f = topSums();
-    f.setAll(joinSegs(f.all(), s));
-    f.setUnanchored(joinSegs(f.unanchored(), s));
-    f.commas += commas;
-  }
-
-  bool empty() const { return stack_.empty(); }
-  const NodeIndex& missed() const { return missedHere_; }
-  ScoredMeasures take() { return std::move(out_); }
-
-  // Closes the element on top of the stack and hands its sums to its parent frame.
-  void close() {
-    const Frame f = stack_.back();
-    Sums sums = top_.sums;
-    if (f.node->is(html::Tag::A)) {
-      // The anchor's own counter: the text whose nearest anchor it is.
-      sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
-      sums.setUnanchored(TextSeg{});
+  // The element of frame f ends with these sums, its frame (if it had one) already popped:
+  // its shares and marks, its link density when wanted, and its sums to its parent frame.
+  // (Inlined in both callers: a call passing the sums cost more than the work.)
+  __attribute__((always_inline)) void finish(const Frame& f, Sums& sums) {
+    if (f.anchor) {
+      // The anchor's own counter: the text whose nearest anchor it is. (Without any, it
+      // adds nothing; its href is not read.)
+      if (sums.unanchoredTotal != 0)
+        sums.linkLength += static_cast<double>(sums.unanchoredTotal) * getLinkDensityCoefficient(f.node);
+      sums.unanchoredTotal = 0;
+      sums.unanchoredFlags = 0;
     }
     if (f.scoredAt != Frame::kNoEntry) settleScored(f, sums);
     if (f.receives) {
       out_.receivers.add(f.node);
       out_.linkDensities.push_back(sums.allTotal > 0 ? sums.linkLength / static_cast<double>(sums.allTotal) : 0);
     }
-    pop();
-    if (!stack_.empty()) {
-      Sums& p = topSums();
-      p.setAll(joinSegs(p.all(), sums.all()));
-      p.setUnanchored(joinSegs(p.unanchored(), sums.unanchored()));
-      p.commas += sums.commas;
-      p.linkLength += sums.linkLength;
-    }
+    // Sums of nothing change nothing (and would take the parent's sums out of their run).
+    if (depth_ > 0 && !(sums == Sums{})) topSums().join(sums);
   }
-
- private:
-  static constexpr int kNear = 16;
 
   // Moves past the entry the walk just met and its repeats.
   void advance() {
-    while (out_.met < scored_.size() && scored_[out_.met] == next_) ++out_.met;
+    while (nextAt_ != scored_.end() && *nextAt_ == next_) ++nextAt_, ++out_.met;
     seek();
   }
 
   // Moves to the next entry with an element parent (the others hand on nothing and need no
   // measure), and looks up its nearest ancestors.
   void seek() {
-    size_t& at = out_.met;
-    while (at < scored_.size() && !hasElementParent(scored_[at])) ++at;
-    next_ = at < scored_.size() ? scored_[at] : nullptr;
-    nearCount_ = 0;
-    nearMask_ = 0;
-    for (const html::Node* a = next_ ? next_->parent : nullptr; a && nearCount_ < kNear; a = a->parent) {
-      near_[nearCount_++] = a;
-      nearMask_ |= maskBit(a);
+    while (nextAt_ != scored_.end() && !hasElementParent(*nextAt_)) ++nextAt_, ++out_.met;
+    next_ = nextAt_ != scored_.end() && out_.met < Frame::kNoEntry ? *nextAt_ : nullptr;
+    findNear();
+  }
+
+  // The next entry's nearest ancestors. Consecutive entries mostly share all but a level
+  // or two of them (paragraphs of one container, or each nested one level below the last):
+  // the walk up stops where it meets the previous entry's list, the rest is taken from
+  // there, and the mask changes by the ancestors that came and went.
+  void findNear() {
+    std::array<const html::Node*, kNear> fresh;
+    int count = 0;
+    int joinAt = nearCount_;
+    const html::Node* a = next_ ? next_->parent.get() : nullptr;
+    for (; a && count < kNear; a = a->parent) {
+      if (const int k = nearIndex(a); k >= 0) {
+        joinAt = k;
+        break;
+      }
+      fresh[count++] = a;
     }
+    // The previous list from joinAt on is the chain above a (as far as it went).
+    const int kept = joinAt < nearCount_ ? std::min(nearCount_ - joinAt, kNear - count) : 0;
+    for (int k = 0; k < joinAt; ++k) forget(near_[k]);
+    for (int k = joinAt + kept; k < nearCount_; ++k) forget(near_[k]);
+    if (kept > 0 && count != joinAt) std::memmove(&near_[count], &near_[joinAt], sizeof(near_[0]) * kept);
+    for (int k = 0; k < count; ++k) note(near_[k] = fresh[k]);
+    nearCount_ = count + kept;
+    for (a = nearCount_ > 0 ? near_[nearCount_ - 1]->parent.get() : nullptr; a && nearCount_ < kNear; a = a->parent)
+      note(near_[nearCount_++] = a);
   }
 
-  // Nodes are arena-allocated structs of a cache line or more: the bits above carry the
-  // difference.
-  static uint64_t maskBit(const html::Node* n) { return uint64_t{1} << ((reinterpret_cast<uintptr_t>(n) >> 6) & 63); }
-
-  // The element lies within kNear levels above the next scored entry (a bit of the mask
-  // rules out most elements that do not).
-  bool nearAboveNext(const html::Node* n) const {
-    if (!(nearMask_ & maskBit(n))) return false;
-    return std::find(near_.begin(), near_.begin() + nearCount_, n) != near_.begin() + nearCount_;
+  // Nodes are arena-allocated structs of 40 bytes, aligned to 8: the bits above the lowest
+  // three carry the difference.
+  static unsigned maskBitOf(const html::Node* n) { return (reinterpret_cast<uintptr_t>(n) >> 3) & 63; }
+  static uint64_t maskBit(const html::Node* n) { return uint64_t{1} << maskBitOf(n); }
+  // An ancestor joins the list, or leaves it: a mask bit is set while a node of the list has it.
+  void note(const html::Node* n) {
+    const unsigned b = maskBitOf(n);
+    ++nearBitCounts_[b];
+    nearMask_ |= uint64_t{1} << b;
   }
+  void forget(const html::Node* n) {
+    const unsigned b = maskBitOf(n);
+    if (--nearBitCounts_[b] == 0) nearMask_ &= ~(uint64_t{1} << b);
+  }
+
+  // Where the element stands in the list of the next entry's ancestors, or -1 (a bit of the
+  // mask rules out most elements that are not in it).
+  int nearIndex(const html::Node* n) const {
+    if (!(nearMask_ & maskBit(n))) return -1;
+    for (int k = 0; k < nearCount_; ++k)
+      if (near_[k] == n) return k;
+    return -1;
+  }
+  // The element lies within kNear levels above the next scored entry.
+  bool nearAboveNext(const html::Node* n) const { return nearIndex(n) >= 0; }
 
   // Opens a frame with nothing gathered yet. The element below it gathers nothing more until
   // this one closes: the moment to join its sums to an equal run below.
-  void push(const Frame& f) {
-    if (stack_.empty()) {
+  void push(const Frame& f, const html::Node* n) {
+    if (depth_ == 0) {
       top_ = SumsRun{};
-    } else if (top_.sums == Sums{}) {
-      ++top_.count;
     } else {
-      if (!runs_.empty() && runs_.back().sums == top_.sums) runs_.back().count += top_.count;
-      else runs_.push_back(top_);
-      top_ = SumsRun{};
+      if (top_.sums == Sums{}) {
+        ++top_.count;
+      } else {
+        if (!runs_.empty() && runs_.back().sums == top_.sums) runs_.back().count += top_.count;
+        else runs_.push_back(top_);
+        top_ = SumsRun{};
+      }
+      stack_.push_back(topFrame_);
     }
-    stack_.push_back(f);
+    topFrame_ = f;
+    topNode_ = n;
+    ++depth_;
   }
 
   void pop() {
@@ -194,8 +292,17 @@ class ScoreWalk {
       top_ = runs_.back();
       runs_.pop_back();
     }
+    if (--depth_ == 0) {
+      topNode_ = nullptr;
+      return;
+    }
+    topFrame_ = stack_.back();
     stack_.pop_back();
+    topNode_ = topFrame_.node;
   }
+
+  // The open frame i levels below the top one.
+  Frame& frameBelowTop(size_t i) { return i == 0 ? topFrame_ : stack_[stack_.size() - i]; }
 
   // The sums of the top frame, to change: taken out of its run when others share it.
   Sums& topSums() {
@@ -207,16 +314,20 @@ class ScoreWalk {
     return top_.sums;
   }
 
-  // The share of every entry of the closing element, and the mark on the ancestors it goes to.
-  void settleScored(const Frame& f, const Sums& sums) {
+  // The share of every entry of the ended element, and the mark on the ancestors it goes to
+  // (its open ancestors are the open frames, nearest first). Most elements have none: that
+  // much is inlined.
+  __attribute__((always_inline)) void settleScored(const Frame& f, const Sums& sums) {
     const double share = shareOf_(CharsAndCommas{sums.allTotal, sums.commas});
-    if (share == 0) return;
-    for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == f.node; ++i) out_.shares.push_back({i, share});
-    // The frames below are open ancestors, nearest first.
-    size_t below = stack_.size() - 1;
-    const html::Node* a = f.node->parent;
+    if (share != 0) handOn(f, share);
+  }
+  __attribute__((noinline)) void handOn(const Frame& f, double share) {
+    const html::Node* node = f.node;
+    for (size_t i = f.scoredAt; i < scored_.size() && scored_[i] == node; ++i) out_.shares.push_back({i, share});
+    size_t below = 0;  // frames passed
+    const html::Node* a = node->parent;
     for (int level = 0; level < levels_ && takesShares(a); ++level, a = a->parent) {
-      if (below > 0 && stack_[below - 1].node == a) stack_[--below].receives = true;
+      if (below < depth_ && frameBelowTop(below).node == a) frameBelowTop(below++).receives = true;
       else missedHere_.add(a);
     }
   }
@@ -227,15 +338,21 @@ class ScoreWalk {
   const NodeIndex* missed_ = nullptr;  // the second walk's elements
   ScoredMeasures out_;
   NodeIndex missedHere_;  // receivers without a frame in this walk
+  std::deque<html::Node*>::const_iterator nextAt_;  // scored_[out_.met]
   const html::Node* next_ = nullptr;  // the next scored entry the walk looks for
   int nearCount_ = 0;
   uint64_t nearMask_ = 0;
-  std::array<const html::Node*, kNear> near_{};
-  // Deques: on a page nested a million levels deep the stack holds a million frames, and
-  // a vector would hold up to twice that while it grows.
+  std::array<uint8_t, 64> nearBitCounts_{};  // the list's nodes with each mask bit
+  std::array<const html::Node*, kNear> near_{};  // its ancestors, nearest first
+  // The open frames: the top one apart (nearly every step reads it), the others in a deque:
+  // on a page nested a million levels deep the stack holds a million frames, and a vector
+  // would hold up to twice that while it grows.
+  Frame topFrame_{};
+  const html::Node* topNode_ = nullptr;  // its element, null when no frame is open
+  size_t depth_ = 0;
   std::deque<Frame> stack_;
-  // The frames' sums, bottom to top, equal neighbours together: the top frame's run apart
-  // (nearly every step reads or changes it), the runs below it in the deque.
+  // The frames' sums, bottom to top, equal neighbours together: the top frame's run apart,
+  // the runs below it in the deque.
   SumsRun top_;
   std::deque<SumsRun> runs_;
 };
@@ -246,12 +363,17 @@ void walkTree(const html::Node* root, ScoreWalk& walk) {
     if (n->isText()) {
       walk.text(n->data());
     } else if (n->isElement() || n->isDocument()) {
-      walk.open(n);
-      if (n->firstChild) {
-        n = n->firstChild;
-        continue;
+      const html::Node* child = n->firstChild;
+      if (child && child->isText() && !child->nextSibling && n != root) {
+        walk.leaf(n, child->data());
+      } else {
+        walk.open(n);
+        if (child) {
+          n = child;
+          continue;
+        }
+        walk.end(n);
       }
-      walk.end(n);
     }
     // Next node in document order, closing the frames whose subtrees end here.
     if (n == root) break;
