@@ -74,8 +74,13 @@ TextSeg measureText(std::string_view text, int64_t& commas) {
   const size_t n = text.size();
   size_t i = 0;
   const auto rune = [&] {
-    char32_t c = decodeTwoOrThreeBytes(text, i);
-    if (c == kNotDecoded) c = readRune(text, i, Invalid::kEachByte);
+    char32_t c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;  // ASCII (a short word between tags, or what follows a letter of another script)
+    } else {
+      c = decodeTwoOrThreeBytes(text, i);
+      if (c == kNotDecoded) c = readRune(text, i, Invalid::kEachByte);
+    }
     if (isUnicodeSpace(c)) {
       if (s.seen) pending = true;
       else s.lead = true;
