@@ -118,6 +118,8 @@ class OpenElements {
   // so that end tags for them are matched without a walk.
   std::unordered_map<std::string_view, std::vector<uint32_t>> otherByName_;
   std::unordered_map<std::string, std::vector<uint32_t>> foreignByName_;
+  // The elements a middle edit takes off and pushes back.
+  std::vector<Node*> moved_;
 };
 
 }  // namespace platform::html
