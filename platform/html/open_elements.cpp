@@ -202,6 +202,15 @@ void OpenElements::removeAt(size_t i) {
   for (Node* n : moved_) push(n);
 }
 
+void OpenElements::removeAndInsertAbove(size_t i, const Node* below, Node* n) {
+  moved_.assign(stack_.begin() + static_cast<long>(i) + 1, stack_.end());
+  while (stack_.size() > i) popTop();
+  for (Node* m : moved_) {
+    push(m);
+    if (m == below) push(n);
+  }
+}
+
 void OpenElements::remove(const Node* n) {
   long i = indexOf(n);
   if (i != kNone) removeAt(static_cast<size_t>(i));

@@ -71,6 +71,9 @@ class OpenElements {
   void removeAt(size_t i);
   void remove(const Node* n);
   void insertAt(size_t i, Node* n);
+  // Removes the element at i and inserts n just above `below`, an element above i: the
+  // adoption agency's last step, in one pass over the elements above i.
+  void removeAndInsertAbove(size_t i, const Node* below, Node* n);
   // Replaces the element at i by one with the same name and namespace.
   void replaceAt(size_t i, Node* n);
 
