@@ -103,6 +103,8 @@ FormattingList::Counts::State FormattingList::Counts::add(uint64_t key, int delt
   return {s.count, s.marked};
 }
 
+uint32_t& FormattingList::Counts::counter(uint64_t key) { return slots_[findOrInsert(key)].count; }
+
 void FormattingList::Counts::mark(uint64_t key) { slots_[findOrInsert(key)].marked = true; }
 
 // Keeps the live counters only, in a table four times their number (at least the initial
@@ -182,25 +184,35 @@ void FormattingList::pushMarker() {
 
 void FormattingList::push(Node* n) {
   Entry e{n, 0, depth_, false};
+  const uint64_t nk = nameKey(n->tag, depth_);
   // Three identical elements need more than three of the same name, counting this one.
-  if (countName(nameKey(n->tag, depth_))) {
+  if (countName(nk)) {
     sign(e);
-    const uint64_t sk = sigKey(e.sig, depth_);
-    if (counts_.get(sk) >= 3) {
-      // Noah's Ark: find the earliest of the identical elements of this section.
-      int seen = 0;
-      for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
-        const Entry& o = entries_[i];
-        if (o.hasSig && o.sig == e.sig && sameElementShape(o.node, n) && ++seen == 3) {
-          removeAt(static_cast<size_t>(i));
-          break;
-        }
-      }
+    uint32_t& same = counts_.counter(sigKey(e.sig, depth_));
+    const long earliest = same >= 3 ? earliestOfThreeLike(e) : kNone;
+    if (earliest == kNone) {
+      ++same;
+    } else {
+      // Noah's Ark. The element removed had this one's name and signature, so its
+      // signature's counter passes to this one unchanged; only the name's, counted up
+      // above, comes down again. Lists of unclosed <b><i> do this at every tag.
+      entries_[static_cast<size_t>(earliest)].node->parserSlot_ &= ~kFormattingBit;
+      entries_.erase(entries_.begin() + earliest);
+      counts_.add(nk, -1);
     }
-    counts_.add(sk, +1);
   }
   entries_.push_back(e);
   n->parserSlot_ |= kFormattingBit;
+}
+
+// The earliest of the three last elements of this section identical to e's, or kNone.
+long FormattingList::earliestOfThreeLike(const Entry& e) const {
+  int seen = 0;
+  for (long i = static_cast<long>(entries_.size()) - 1; i >= 0 && entries_[i].node; --i) {
+    const Entry& o = entries_[i];
+    if (o.sig == e.sig && o.hasSig && sameElementShape(o.node, e.node) && ++seen == 3) return i;
+  }
+  return kNone;
 }
 
 void FormattingList::clearToLastMarker() {

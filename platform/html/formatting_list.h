@@ -57,6 +57,7 @@ class FormattingList {
   void sign(Entry& e);
   void signSection(uint64_t nk);
   void uncount(const Entry& e);
+  long earliestOfThreeLike(const Entry& e) const;
 
   // Counters by hashed key in one flat array (open addressing, linear probing): every
   // push and removal touches two of them, and a node-based map allocated and freed a node
@@ -72,6 +73,8 @@ class FormattingList {
     uint32_t get(uint64_t key) const;
     // Adds to the counter; returns its new state.
     State add(uint64_t key, int delta);
+    // The key's counter, made if there is none; valid until the next insertion.
+    uint32_t& counter(uint64_t key);
     // A mark on a key stays (even at count 0) until clear().
     void mark(uint64_t key);
     void clear();

@@ -193,10 +193,22 @@ void OpenElements::popUntilTag(Tag t) {
 
 // Middle edits pop everything above the edit point and push it again, so the position
 // lists stay ascending; the cost is that of moving the elements above, as for any vector.
+// The elements above wait in a buffer the stack keeps: the adoption agency edits the middle
+// of the stack for every misnested tag, and a buffer of its own each time cost an
+// allocation and a free.
 void OpenElements::removeAt(size_t i) {
-  std::vector<Node*> above(stack_.begin() + static_cast<long>(i) + 1, stack_.end());
+  moved_.assign(stack_.begin() + static_cast<long>(i) + 1, stack_.end());
   while (stack_.size() > i) popTop();
-  for (Node* n : above) push(n);
+  for (Node* n : moved_) push(n);
+}
+
+void OpenElements::removeAndInsertAbove(size_t i, const Node* below, Node* n) {
+  moved_.assign(stack_.begin() + static_cast<long>(i) + 1, stack_.end());
+  while (stack_.size() > i) popTop();
+  for (Node* m : moved_) {
+    push(m);
+    if (m == below) push(n);
+  }
 }
 
 void OpenElements::remove(const Node* n) {
@@ -205,10 +217,10 @@ void OpenElements::remove(const Node* n) {
 }
 
 void OpenElements::insertAt(size_t i, Node* n) {
-  std::vector<Node*> above(stack_.begin() + static_cast<long>(i), stack_.end());
+  moved_.assign(stack_.begin() + static_cast<long>(i), stack_.end());
   while (stack_.size() > i) popTop();
   push(n);
-  for (Node* a : above) push(a);
+  for (Node* a : moved_) push(a);
 }
 
 void OpenElements::replaceAt(size_t i, Node* n) {
@@ -249,10 +261,25 @@ long OpenElements::topIndexBelow(Tag t, long limit) const {
   return static_cast<long>(*(it - 1));
 }
 
+// The furthest block is almost always a few elements above the formatting element, near
+// the top of a stack that may be a million deep: the search gallops down from the top, so
+// it costs the logarithm of the distance from the top rather than of the depth.
 long OpenElements::lowestSpecialAbove(long pos) const {
   const auto& v = byGroup_[static_cast<size_t>(StackGroup::Special)];
-  auto it = std::upper_bound(v.begin(), v.end(), static_cast<uint32_t>(pos));
-  return it == v.end() ? kNone : static_cast<long>(*it);
+  const auto target = static_cast<uint32_t>(pos);
+  size_t hi = v.size();  // v[hi..] are all above pos
+  size_t step = 1;
+  while (hi > 0 && v[hi - 1] > target) {
+    const size_t lo = hi > step ? hi - step : 0;
+    if (v[lo] > target) {
+      hi = lo;
+      step *= 2;
+      continue;
+    }
+    hi = static_cast<size_t>(std::upper_bound(v.begin() + static_cast<long>(lo), v.begin() + static_cast<long>(hi), target) - v.begin());
+    break;
+  }
+  return hi == v.size() ? kNone : static_cast<long>(v[hi]);
 }
 
 long OpenElements::boundary(Scope s) const {

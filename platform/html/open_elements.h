@@ -71,6 +71,9 @@ class OpenElements {
   void removeAt(size_t i);
   void remove(const Node* n);
   void insertAt(size_t i, Node* n);
+  // Removes the element at i and inserts n just above `below`, an element above i: the
+  // adoption agency's last step, in one pass over the elements above i.
+  void removeAndInsertAbove(size_t i, const Node* below, Node* n);
   // Replaces the element at i by one with the same name and namespace.
   void replaceAt(size_t i, Node* n);
 
@@ -118,6 +121,8 @@ class OpenElements {
   // so that end tags for them are matched without a walk.
   std::unordered_map<std::string_view, std::vector<uint32_t>> otherByName_;
   std::unordered_map<std::string, std::vector<uint32_t>> foreignByName_;
+  // The elements a middle edit takes off and pushes back.
+  std::vector<Node*> moved_;
 };
 
 }  // namespace platform::html

@@ -453,12 +453,17 @@ bool TreeBuilder::adoptionAgency(const TreeToken& t) {
     appendChild(furthestBlock, clone);
 
     long oldIndex = formatting_.indexOf(fmt);
-    formatting_.removeAt(static_cast<size_t>(oldIndex));
-    if (oldIndex < bookmark) --bookmark;
-    formatting_.insertAt(static_cast<size_t>(bookmark), clone);
+    if (bookmark == oldIndex || bookmark == oldIndex + 1) {
+      // The clone takes the element's place (the usual case): same name and attributes,
+      // so the list's counters stand.
+      formatting_.replaceAt(static_cast<size_t>(oldIndex), clone);
+    } else {
+      formatting_.removeAt(static_cast<size_t>(oldIndex));
+      if (oldIndex < bookmark) --bookmark;
+      formatting_.insertAt(static_cast<size_t>(bookmark), clone);
+    }
 
-    open_.remove(fmt);
-    open_.insertAt(static_cast<size_t>(open_.indexOf(furthestBlock)) + 1, clone);
+    open_.removeAndInsertAbove(static_cast<size_t>(open_.indexOf(fmt)), furthestBlock, clone);
   }
   return true;
 }

@@ -38,6 +38,11 @@ const Case kCases[] = {
     {"AdoptionAgencyWithDeepFormatting", "<b>1<p>2<i>3</b>4</i>5",
      inBody("|     <b>\n|       \"1\"\n|     <p>\n|       <b>\n|         \"2\"\n|         <i>\n|           \"3\"\n"
             "|       <i>\n|         \"4\"\n|       \"5\"\n")},
+    // The clone of <b> comes first in the list, so the clone of <a> goes after it instead of
+    // taking the <a>'s place.
+    {"AdoptionAgencyCloneMovesInTheList", "<a id=1><b><p>x</a>y",
+     inBody("|     <a>\n|       id=\"1\"\n|       <b>\n|     <b>\n|       <p>\n|         <a>\n"
+            "|           id=\"1\"\n|           \"x\"\n|         \"y\"\n")},
     {"NestedAnchorsBecomeSiblings", "<a>1<a>2</a>3",
      inBody("|     <a>\n|       \"1\"\n|     <a>\n|       \"2\"\n|     \"3\"\n")},
     {"NoahsArkKeepsThreeIdentical", "<b><b><b><b>x</b></b></b></b><p>y",
@@ -318,6 +323,22 @@ TEST(TreeBuilder, HostileInputsStayLinear) {
   Node* body = firstElementByTag(t.root, Tag::Body);
   ASSERT_TRUE(body->firstChild && body->firstChild->isText());
   EXPECT_EQ(body->firstChild->data().size(), static_cast<size_t>(n));
+}
+
+// The furthest block is the lowest special element above the formatting element, however
+// many special elements lie below it; the elements between are left where they are, and
+// each block above takes a clone of the link in turn.
+TEST(TreeBuilder, AdoptionAgencyAboveDeepStack) {
+  auto repeat = [](const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+  };
+  const std::string html = repeat("<div>", 300) + "<a>" + repeat("<span>", 40) + "<div><div><div>x</a>y";
+  Document d = parseDocument(html);
+  Node* body = firstElementByTag(d.root, Tag::Body);
+  EXPECT_EQ(innerHTML(body), repeat("<div>", 300) + "<a>" + repeat("<span>", 40) + repeat("</span>", 40) + "</a>" +
+                                 "<div><a></a><div><a></a><div><a>x</a>y</div></div></div>" + repeat("</div>", 300));
 }
 
 // Reopened formatting elements are capped: without the cap this 70 kB page builds nine
