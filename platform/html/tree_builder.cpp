@@ -157,12 +157,11 @@ Step TreeBuilder::byMode(InsertionMode m, TreeToken& t) {
 // ---------------------------------------------------------------------------------------------
 // Tree operations
 
-InsertLocation TreeBuilder::appropriatePlace(Node* overrideTarget) {
-  Node* target = overrideTarget ? overrideTarget : open_.top();
+InsertLocation TreeBuilder::fosterPlace(Node* target) {
   bool tableLike = target->ns == Namespace::HTML &&
                    (target->tag == Tag::Table || target->tag == Tag::Tbody || target->tag == Tag::Tfoot ||
                     target->tag == Tag::Thead || target->tag == Tag::Tr);
-  if (!fosterParenting_ || !tableLike) return {target, nullptr};
+  if (!tableLike) return {target, nullptr};
 
   long lastTemplate = open_.topIndexOf(Tag::Template);
   long lastTable = open_.topIndexOf(Tag::Table);
@@ -258,8 +257,7 @@ void TreeBuilder::insertWhitespaceOnly(std::string_view s) {
   insertText(spaces);
 }
 
-void TreeBuilder::flushText() {
-  if (!hasPendingText()) return;
+void TreeBuilder::flushPending() {
   const std::string_view pending = pendingView_.empty() ? std::string_view(pendingText_) : pendingView_;
   Node* parent = pendingAt_.parent;
   Node* before = pendingAt_.before;
@@ -283,7 +281,8 @@ void TreeBuilder::flushText() {
     prev->setDataView({prev->data().data(), need});
   } else {
     Node* n = arena_.newNode(NodeKind::Text);
-    n->setDataView(keepOrCopy(pending));
+    // A view is of the kept text already; gathered text is copied.
+    n->setDataView(pendingView_.empty() ? arena_.copy(pending) : pending);
     insertBefore(parent, n, before);
   }
   pendingView_ = {};

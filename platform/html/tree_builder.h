@@ -148,7 +148,14 @@ class TreeBuilder : private OptionPopWatcher {
   void mirrorInto(Node* selectedcontent, const Node* option);
 
   // ---- tree building ----
-  InsertLocation appropriatePlace(Node* overrideTarget = nullptr);
+  // Without foster parenting (nearly always) the place is the end of the target, decided
+  // in line; foster parenting works out the place next to the table.
+  InsertLocation appropriatePlace(Node* overrideTarget = nullptr) {
+    Node* target = overrideTarget ? overrideTarget : open_.top();
+    if (!fosterParenting_) [[likely]] return {target, nullptr};
+    return fosterPlace(target);
+  }
+  InsertLocation fosterPlace(Node* target);
   void insertAt(const InsertLocation& loc, Node* n);
   Node* createElement(std::string_view name, Tag tag, Namespace ns, const Token* raw);
   void copyAttributes(Node* n, const Token& raw);
@@ -158,7 +165,11 @@ class TreeBuilder : private OptionPopWatcher {
   void insertText(std::string_view s);
   void insertWhitespaceOnly(std::string_view s);
   void insertComment(std::string_view data, Node* parent = nullptr);
-  void flushText();
+  // Most tree operations find no text waiting: they skip the call.
+  void flushText() {
+    if (hasPendingText()) flushPending();
+  }
+  void flushPending();
   void genericRawText(TreeToken& t, Tokenizer::State state);
   void reconstructFormatting();
   void generateImpliedEndTags(Tag except = Tag::Other);

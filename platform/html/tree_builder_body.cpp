@@ -53,6 +53,11 @@ void TreeBuilder::closePElement() {
 }
 
 void TreeBuilder::closePIfInButtonScope() {
+  // A p that is the current node is in every scope: one pop, no scope question.
+  if (currentIs(Tag::P)) {
+    open_.pop();
+    return;
+  }
   if (open_.hasInScope(Tag::P, Scope::Button)) closePElement();
 }
 
