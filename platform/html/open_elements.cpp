@@ -87,6 +87,20 @@ uint32_t groupsOf(const Node* n) {
   return kHtmlGroups[static_cast<size_t>(n->tag)];
 }
 
+// Appends with the vector's growth kept out of line: the lists grow rarely, and growth code
+// in line made every push save and restore registers it needs.
+template <class T>
+[[gnu::noinline]] void appendGrowing(std::vector<T>& v, T x) {
+  v.push_back(x);
+}
+template <class T>
+inline void append(std::vector<T>& v, T x) {
+  if (v.size() != v.capacity()) [[likely]]
+    v.push_back(x);
+  else
+    appendGrowing(v, x);
+}
+
 long topOf(const std::vector<uint32_t>& v) { return v.empty() ? OpenElements::kNone : static_cast<long>(v.back()); }
 
 }  // namespace
@@ -115,10 +129,10 @@ bool isHtmlIntegrationPoint(const Node* n) {
 // short way, in line.
 inline void OpenElements::record(Node* n, uint32_t pos) {
   if (n->ns == Namespace::HTML && n->tag != Tag::Other) [[likely]]
-    byTag_[static_cast<size_t>(n->tag)].push_back(pos);
+    append(byTag_[static_cast<size_t>(n->tag)], pos);
   else
     recordByName(n, pos);
-  for (uint32_t g = groupsOf(n); g; g &= g - 1) byGroup_[static_cast<size_t>(__builtin_ctz(g))].push_back(pos);
+  for (uint32_t g = groupsOf(n); g; g &= g - 1) append(byGroup_[static_cast<size_t>(__builtin_ctz(g))], pos);
   n->parserSlot_ = (n->parserSlot_ & kFormattingBit) | (pos + 1);
 }
 
@@ -160,7 +174,7 @@ void OpenElements::unrecordByName(Node* n) {
 
 void OpenElements::push(Node* n) {
   record(n, static_cast<uint32_t>(stack_.size()));
-  stack_.push_back(n);
+  append(stack_, Link<Node>(n));
 }
 
 void OpenElements::popTop() {
