@@ -177,7 +177,8 @@ void OpenElements::push(Node* n) {
   append(stack_, Link<Node>(n));
 }
 
-void OpenElements::popTop() {
+// In line in pop, which every closed element passes through.
+[[gnu::always_inline]] inline void OpenElements::popTop() {
   unrecord(stack_.back());
   stack_.pop_back();
 }
