@@ -117,9 +117,10 @@ class Parser {
   static bool unwrapNoscriptImages(const std::vector<Node*>& imgs, const std::vector<Node*>& noscripts);
   static void removeScripts(Node* root);
   void prepDocument();
-  // The same on lists gathered beforehand (comments, styles and fonts).
+  // The same on lists gathered beforehand (comments, styles and fonts); breaks are looked
+  // for only when the document may hold any.
   void prepDocument(const std::vector<Node*>& comments, const std::vector<Node*>& styles,
-                    const std::vector<Node*>& fonts);
+                    const std::vector<Node*>& fonts, bool mayHoldBreaks);
   static void removeComments(Node* n);
   static void replaceBrs(Node* body);
 

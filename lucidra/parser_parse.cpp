@@ -170,7 +170,7 @@ platform::Result<Article> Parser::ParseAndMutate(platform::html::Document docume
   // Every noscript, then every script, each last to first, as removeScripts takes them.
   removeNodes(lists.noscripts);
   removeNodes(lists.scripts);
-  prepDocument(lists.comments, lists.styles, lists.fonts);
+  prepDocument(lists.comments, lists.styles, lists.fonts, lists.anyBr);
   if (options.Deadline.passed()) return platform::deadlineExceeded();
 
   if (lists.brWithChildren) {

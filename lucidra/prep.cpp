@@ -140,18 +140,19 @@ void Parser::prepDocument() {
     else if (n->is(Tag::Style)) styles.push_back(n);
     else if (n->is(Tag::Font)) fonts.push_back(n);
   }
-  prepDocument(comments, styles, fonts);
+  prepDocument(comments, styles, fonts, true);
 }
 
 void Parser::prepDocument(const std::vector<Node*>& comments, const std::vector<Node*>& styles,
-                          const std::vector<Node*>& fonts) {
+                          const std::vector<Node*>& fonts, bool mayHoldBreaks) {
   // Comments, styles and fonts come from one walk. Removing comments and styles and
   // turning line breaks into paragraphs neither adds nor moves a font out of the
   // document; a font inside a removed style is renamed in that detached subtree, which
   // changes nothing the document shows.
   for (Node* comment : comments) detach(comment);
   removeNodes(styles);
-  if (Node* body = getElementByTagName(run.doc, Tag::Body)) replaceBrs(body);
+  if (mayHoldBreaks)
+    if (Node* body = getElementByTagName(run.doc, Tag::Body)) replaceBrs(body);
   replaceNodeTags(fonts, Tag::Span);
 }
 

@@ -49,6 +49,7 @@ PrepLists gatherPrepLists(Node* root) {
           if (!scriptBox && !styleBox) l.links.push_back(d);
           break;
         case Tag::Br:
+          l.anyBr = true;
           if (d->firstChild) l.brWithChildren = true;
           break;
         default: break;

@@ -25,6 +25,9 @@ struct PrepLists {
   // A br with children: turning breaks into paragraphs would detach more than a leaf, and
   // the meta and link lists must then be gathered again after preparation.
   bool brWithChildren = false;
+  // Whether the document holds a br at all: with none, there are no breaks to turn into
+  // paragraphs (no step before preparation adds one unless the lists are gathered again).
+  bool anyBr = false;
 };
 
 PrepLists gatherPrepLists(Node* root);

@@ -63,6 +63,23 @@ TEST(PrepLists, ListEveryImageAndNoscriptInDocumentOrder) {
   EXPECT_EQ(l.imgs[1]->attr("src"), "c");
   EXPECT_EQ(l.noscripts.size(), 2u);
   EXPECT_FALSE(l.brWithChildren);
+  EXPECT_FALSE(l.anyBr);
+  Page withBreak("<div>a<br>b</div>");
+  EXPECT_TRUE(gatherPrepLists(withBreak.root()).anyBr);
+}
+
+// Breaks still become paragraphs in the whole run, where preparation works on the lists.
+TEST(PrepLists, BreakRunsStillBecomeParagraphs) {
+  auto article = FromReader(
+      "<html><body><div>" + std::string(3, ' ') +
+          "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore."
+          "<br><br>Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea.</div>"
+          "</body></html>",
+      nullptr);
+  ASSERT_TRUE(article.ok());
+  ASSERT_NE(article->Node, nullptr);
+  EXPECT_NE(platform::html::outerHTML(article->Node).find("<p>Ut enim"), std::string::npos)
+      << platform::html::outerHTML(article->Node);
 }
 
 // The whole run: an icon link inside a foreign style or script is gone before the
