@@ -36,8 +36,13 @@ std::string joinedTrimmed(const std::vector<std::string>& names) {
 }  // namespace
 
 std::optional<JsonLDRecord> Parser::getJSONLD() const {
+  // An element named "script" has the script tag, so the script elements are all it needs.
+  return getJSONLD(platform::html::getElementsByTag(run.doc, Tag::Script));
+}
+
+std::optional<JsonLDRecord> Parser::getJSONLD(const std::vector<Node*>& scripts) const {
   using jsonld::ScriptOutcome;
-  for (Node* n = run.doc; n != nullptr; n = platform::html::nextInTree(n, run.doc)) {
+  for (Node* n : scripts) {
     if (!isJSONLDScript(n)) continue;
 
     std::string text = platform::html::textContent(n);

@@ -137,7 +137,12 @@ std::string faviconOf(const std::vector<Node*>& links, const platform::url::URL*
 MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) const {
   // The meta and link elements from one walk; nothing below changes the document.
   const auto found = sel::elementsByTags(run.doc, {Tag::Meta, Tag::Link});
-  MetaValues values = readMetaValues(found[0]);
+  return getArticleMetadata(jsonLD, found[0], found[1]);
+}
+
+MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD, const std::vector<Node*>& metas,
+                                          const std::vector<Node*>& links) const {
+  MetaValues values = readMetaValues(metas);
   MetadataRecord md;
 
   md["title"] = firstOf({"jsonld:title", "dc:title", "dcterm:title", "og:title", "weibo:article:title",
@@ -159,7 +164,7 @@ MetadataRecord Parser::getArticleMetadata(const std::optional<JsonLDRecord>& jso
                           values, jsonLD);
   md["siteName"] = firstOf({"jsonld:siteName", "og:site_name"}, values, jsonLD);
   md["image"] = firstOf({"og:image", "image", "twitter:image"}, values, jsonLD);
-  md["favicon"] = faviconOf(found[1], run.documentURL ? &*run.documentURL : nullptr);
+  md["favicon"] = faviconOf(links, run.documentURL ? &*run.documentURL : nullptr);
   // Keys such as "dcterms.created", "weibo:article:create_at" or a JSON-LD "dateModified"
   // are not listed: the key formation above can never produce them.
   md["publishedTime"] = firstOf({"jsonld:datePublished", "article:published_time", "parsely-pub-date"}, values,

@@ -112,14 +112,26 @@ class Parser {
 
   // ---- document preparation ----
   static void unwrapNoscriptImages(Node* root);
+  // The same on lists gathered beforehand; true when an image was brought into the page or
+  // a detached img had children (the document changed beyond the removal of leaves).
+  static bool unwrapNoscriptImages(const std::vector<Node*>& imgs, const std::vector<Node*>& noscripts);
   static void removeScripts(Node* root);
   void prepDocument();
+  // The same on lists gathered beforehand (comments, styles and fonts); breaks are looked
+  // for only when the document may hold any.
+  void prepDocument(const std::vector<Node*>& comments, const std::vector<Node*>& styles,
+                    const std::vector<Node*>& fonts, bool mayHoldBreaks);
   static void removeComments(Node* n);
   static void replaceBrs(Node* body);
 
   // ---- metadata and title ----
   std::optional<JsonLDRecord> getJSONLD() const;
+  // The same on the document's script elements, gathered beforehand in document order.
+  std::optional<JsonLDRecord> getJSONLD(const std::vector<Node*>& scripts) const;
   MetadataRecord getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD) const;
+  // The same on the document's meta and link elements, gathered beforehand.
+  MetadataRecord getArticleMetadata(const std::optional<JsonLDRecord>& jsonLD, const std::vector<Node*>& metas,
+                                    const std::vector<Node*>& links) const;
   std::string getArticleTitle() const;
   std::string getArticleFavicon() const;
   bool isValidByline(Node* n, std::string_view matchString);

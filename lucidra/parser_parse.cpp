@@ -9,6 +9,9 @@
 #endif
 
 #include "lucidra/parser.h"
+#include "lucidra/prep_lists.h"
+#include "lucidra/selection_helpers.h"
+#include "lucidra/traverse.h"
 #include "platform/encoding/detect.h"
 #include "platform/encoding/encoding.h"
 #include "platform/encoding/normalize.h"
@@ -156,15 +159,26 @@ platform::Result<Article> Parser::ParseAndMutate(platform::html::Document docume
     }
   }
 
-  unwrapNoscriptImages(run.doc);
+  // What the steps up to the metadata work on, from one walk (see gatherPrepLists for why
+  // each list is what the step would find by itself). Bringing an image out of a noscript
+  // can add any node, so the lists are gathered again after such a change.
+  PrepLists lists = gatherPrepLists(run.doc);
+  if (unwrapNoscriptImages(lists.imgs, lists.noscripts)) lists = gatherPrepLists(run.doc);
   // JSON-LD lives in script elements: it is read before they are removed.
   std::optional<JsonLDRecord> jsonLD;
-  if (!options.SkipJSONLD) jsonLD = getJSONLD();
-  removeScripts(run.doc);
-  prepDocument();
+  if (!options.SkipJSONLD) jsonLD = getJSONLD(lists.scripts);
+  // Every noscript, then every script, each last to first, as removeScripts takes them.
+  removeNodes(lists.noscripts);
+  removeNodes(lists.scripts);
+  prepDocument(lists.comments, lists.styles, lists.fonts, lists.anyBr);
   if (options.Deadline.passed()) return platform::deadlineExceeded();
 
-  MetadataRecord metadata = getArticleMetadata(jsonLD);
+  if (lists.brWithChildren) {
+    auto found = sel::elementsByTags(run.doc, {Tag::Meta, Tag::Link});
+    lists.metas = std::move(found[0]);
+    lists.links = std::move(found[1]);
+  }
+  MetadataRecord metadata = getArticleMetadata(jsonLD, lists.metas, lists.links);
   run.articleTitle = metadataText(metadata, "title");
   run.articleByline = metadataText(metadata, "byline");
 

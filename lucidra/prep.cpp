@@ -54,15 +54,16 @@ bool mayHoldImageTag(std::string_view markup) {
   return false;
 }
 
-// One noscript: when its markup is a single image, bring the image into the page.
-void unwrapOneNoscript(Node* noscript) {
+// One noscript: when its markup is a single image, bring the image into the page. True
+// when it did.
+bool unwrapOneNoscript(Node* noscript) {
   Node* parent = noscript->parent;
-  if (!parent) return;
+  if (!parent) return false;
   std::string markup = platform::html::textContent(noscript);
-  if (!mayHoldImageTag(markup)) return;
+  if (!mayHoldImageTag(markup)) return false;
   Node* fragmentDoc = platform::html::parseDocumentInto(markup, *noscript->arena());
   Node* body = getElementByTagName(fragmentDoc, Tag::Body);
-  if (!body || !isSingleImage(body)) return;
+  if (!body || !isSingleImage(body)) return false;
 
   Node* prev = noscript->prevElementSibling();
   if (prev && isSingleImage(prev)) {
@@ -71,12 +72,13 @@ void unwrapOneNoscript(Node* noscript) {
     Node* newImg = getElementByTagName(body, Tag::Img);
     carrySources(oldImg, newImg);
     replaceChild(parent, body->firstElementChild(), prev);
-    return;
+    return true;
   }
   Node* first = body->firstElementChild();
   Node* img = first->is(Tag::Img) ? first : getElementByTagName(first, Tag::Img);
-  if (img->attr("width") == "1" && img->attr("height") == "1") return;  // a tracking pixel
+  if (img->attr("width") == "1" && img->attr("height") == "1") return false;  // a tracking pixel
   replaceChild(parent, img, noscript);
+  return true;
 }
 
 // A br followed by at least one more br (whitespace between them allowed) becomes a
@@ -112,30 +114,45 @@ Node* brRunToParagraph(Node* br) {
 }  // namespace
 
 void Parser::unwrapNoscriptImages(Node* root) {
-  // Both lists from one walk. A noscript found below an image that is then detached is
-  // worked on inside that detached subtree, which changes nothing the document shows.
   const auto found = sel::elementsByTags(root, {Tag::Img, Tag::Noscript});
-  for (Node* img : found[0])
-    if (!hasImageSource(img)) detach(img);
-  for (Node* noscript : found[1]) unwrapOneNoscript(noscript);
+  unwrapNoscriptImages(found[0], found[1]);
+}
+
+bool Parser::unwrapNoscriptImages(const std::vector<Node*>& imgs, const std::vector<Node*>& noscripts) {
+  // A noscript found below an image that is then detached is worked on inside that
+  // detached subtree, which changes nothing the document shows.
+  bool changed = false;
+  for (Node* img : imgs) {
+    if (hasImageSource(img)) continue;
+    changed |= img->firstChild != nullptr;
+    detach(img);
+  }
+  for (Node* noscript : noscripts) changed |= unwrapOneNoscript(noscript);
+  return changed;
 }
 
 void Parser::removeScripts(Node* root) { removeNodes(getAllNodesWithTag(root, {Tag::Script, Tag::Noscript})); }
 
 void Parser::prepDocument() {
-  // Comments, styles and fonts are gathered in one walk. Removing comments and styles
-  // and turning line breaks into paragraphs neither adds nor moves a font out of the
-  // document; a font inside a removed style is renamed in that detached subtree, which
-  // changes nothing the document shows.
   std::vector<Node*> comments, styles, fonts;
   for (Node* n = nextInTree(run.doc, run.doc); n; n = nextInTree(n, run.doc)) {
     if (n->isComment()) comments.push_back(n);
     else if (n->is(Tag::Style)) styles.push_back(n);
     else if (n->is(Tag::Font)) fonts.push_back(n);
   }
+  prepDocument(comments, styles, fonts, true);
+}
+
+void Parser::prepDocument(const std::vector<Node*>& comments, const std::vector<Node*>& styles,
+                          const std::vector<Node*>& fonts, bool mayHoldBreaks) {
+  // Comments, styles and fonts come from one walk. Removing comments and styles and
+  // turning line breaks into paragraphs neither adds nor moves a font out of the
+  // document; a font inside a removed style is renamed in that detached subtree, which
+  // changes nothing the document shows.
   for (Node* comment : comments) detach(comment);
   removeNodes(styles);
-  if (Node* body = getElementByTagName(run.doc, Tag::Body)) replaceBrs(body);
+  if (mayHoldBreaks)
+    if (Node* body = getElementByTagName(run.doc, Tag::Body)) replaceBrs(body);
   replaceNodeTags(fonts, Tag::Span);
 }
 
