@@ -294,15 +294,11 @@ bool Parser::isElementWithoutContent(Node* n) {
 // ---------------------------------------------------------------------------------------------
 // Document-order walk
 
-// (The first element child and the next element sibling are looked for here rather than
-// through the node's calls: the candidate walk asks for every element of the page.)
 Node* Parser::getNextNode(Node* n, bool skip) {
   if (!skip)
-    for (Node* c = n->firstChild; c; c = c->nextSibling)
-      if (c->isElement()) return c;
+    if (Node* child = n->firstElementChild()) return child;
   for (Node* up = n; up; up = up->parent)
-    for (Node* s = up->nextSibling; s; s = s->nextSibling)
-      if (s->isElement()) return s;
+    if (Node* sibling = up->nextElementSibling()) return sibling;
   return nullptr;
 }
 

@@ -101,7 +101,7 @@ CharsAndCommas countCharsAndCommas(const Node* n);
 // test otherwise.
 bool hasContentFromStart(std::string_view text);
 inline bool hasContent(std::string_view text) {
-  if (!text.empty() && static_cast<unsigned char>(text[0]) - 0x21u < 0x5Eu) return true;  // '!' to '~'
+  if (!text.empty() && platform::text::isAsciiGraphic(text[0])) return true;
   return hasContentFromStart(text);
 }
 // A text node with content, or any node with a descendant text node with content.

@@ -238,20 +238,8 @@ void Node::removeAllAttrs(std::string_view key) {
   attrs_->count = out;
 }
 
-Node* Node::firstElementChild() const {
-  for (Node* c = firstChild; c; c = c->nextSibling)
-    if (c->isElement()) return c;
-  return nullptr;
-}
-
 Node* Node::lastElementChild() const {
   for (Node* c = lastChild(); c; c = c->prevSibling())
-    if (c->isElement()) return c;
-  return nullptr;
-}
-
-Node* Node::nextElementSibling() const {
-  for (Node* c = nextSibling; c; c = c->nextSibling)
     if (c->isElement()) return c;
   return nullptr;
 }

@@ -208,9 +208,18 @@ struct Node {
   void shareAttrsOf(const Node* src);
 
   // ---- navigation ----
-  Node* firstElementChild() const;
+  // Inline, as the next: the engine's walks ask for them at every element.
+  Node* firstElementChild() const {
+    for (Node* c = firstChild; c; c = c->nextSibling)
+      if (c->isElement()) return c;
+    return nullptr;
+  }
   Node* lastElementChild() const;
-  Node* nextElementSibling() const;
+  Node* nextElementSibling() const {
+    for (Node* c = nextSibling; c; c = c->nextSibling)
+      if (c->isElement()) return c;
+    return nullptr;
+  }
   Node* prevElementSibling() const;
   size_t childElementCount() const;
   bool hasChildNodes() const { return firstChild != nullptr; }

@@ -21,8 +21,7 @@ std::string_view trimHttpWhitespace(std::string_view s) { return trimBytes<isHtt
 std::string_view trimUnicodeSpace(std::string_view s) {
   // Most texts start and end with an ASCII character other than white space ('!' to '~'):
   // nothing to trim. (An ASCII byte is a whole code point wherever it stands.)
-  const auto graphic = [](char c) { return static_cast<unsigned char>(c) - 0x21u < 0x5Eu; };
-  if (!s.empty() && graphic(s.front()) && graphic(s.back())) return s;
+  if (!s.empty() && isAsciiGraphic(s.front()) && isAsciiGraphic(s.back())) return s;
   size_t begin = 0;
   while (begin < s.size()) {
     size_t len;

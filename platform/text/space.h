@@ -8,6 +8,9 @@ namespace platform::text {
 // HTML's ASCII whitespace: tab, LF, FF, CR and space (no vertical tab).
 constexpr bool isHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
+// A visible ASCII character: '!' to '~' (neither white space nor a control).
+constexpr bool isAsciiGraphic(char c) { return static_cast<unsigned char>(c) - 0x21u < 0x5Eu; }
+
 // The C locale's white space: HTML's set plus the vertical tab.
 constexpr bool isAsciiSpace(char c) { return isHtmlSpace(c) || c == '\v'; }
 
